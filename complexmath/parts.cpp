@@ -1,0 +1,26 @@
+// parts.cpp: construction of complex values and their parts.
+//
+//   cx_abs(cx_make(3, 4)) == 5
+//   cx_polar(2, 0)        == 2 + 0i
+#include "complexmath.h"
+#include "libm.h"
+
+Complex cx_make(double re, double im) { return {re, im}; }
+
+/* polar(r, t) = r cos t + (r sin t) i */
+Complex cx_polar(double r, double theta)
+{
+    return {libm::cos(theta) * r, libm::sin(theta) * r};
+}
+
+/* |z| = sqrt(re^2 + im^2), unscaled: parts beyond ~1e154 overflow to inf */
+double cx_abs(Complex z) { return libm::sqrt(z.re * z.re + z.im * z.im); }
+
+/* arg z = atan2(im, re); follows the sign of a zero im */
+double cx_arg(Complex z) { return libm::atan2(z.im, z.re); }
+
+/* conj z = re - im i; a zero im flips its sign too */
+Complex cx_conj(Complex z) { return {z.re, -z.im}; }
+
+double cx_re(Complex z) { return z.re; }
+double cx_im(Complex z) { return z.im; }

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Runs a script through cxhost and compares what it prints with what the
+# script says it prints.
+#
+#   run.sh CXHOST SCRIPT.hsp     every "; -> TEXT" is one expected line of
+#                                output, in order; "; error: TEXT" expects
+#                                the run to end with that error on that line
+#   run.sh CXHOST TABLE.errors   one case a row, "ERROR | STATEMENTS": the
+#                                statements run after the table's prelude
+#                                lines ("prelude: ...") and must end in ERROR
+set -u
+host=$1 file=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# check NAME SCRIPT EXPECTED_OUT EXPECTED_ERROR (empty: a clean run)
+check() {
+    local name=$1 script=$2 want_out=$3 want_err=$4
+    "$host" "$script" >"$work/out" 2>"$work/err"
+    local status=$?
+    if [ -n "$want_err" ]; then
+        if [ $status -eq 0 ] || ! grep -qF -- "$want_err" "$work/err"; then
+            echo "FAIL $name: expected the error \"$want_err\", got status $status:"
+            cat "$work/err"
+            failures=$((failures + 1))
+            return
+        fi
+    elif [ $status -ne 0 ]; then
+        echo "FAIL $name: status $status:"
+        cat "$work/err"
+        failures=$((failures + 1))
+        return
+    fi
+    if ! diff -u --label expected --label got <(printf '%s' "$want_out") "$work/out" >"$work/diff"; then
+        echo "FAIL $name: output differs:"
+        cat "$work/diff"
+        failures=$((failures + 1))
+    fi
+}
+
+case $file in
+*.hsp)
+    want_out=$(sed -n 's/.*; -> \(.*\)$/\1/p' "$file")
+    [ -n "$want_out" ] && want_out+=$'\n'
+    want_err=
+    line=$(grep -n '; error: ' "$file" | head -1)
+    if [ -n "$line" ]; then
+        want_err="$(basename "$file"):${line%%:*}: ${line#*; error: }"
+    fi
+    check "$(basename "$file")" "$file" "$want_out" "$want_err"
+    ;;
+*.errors)
+    prelude=$(sed -n 's/^prelude: //p' "$file")
+    lines=$(printf '%s\n' "$prelude" | wc -l)
+    n=0
+    while IFS= read -r row; do
+        case $row in '' | '#'* | prelude:*) continue ;; esac
+        n=$((n + 1))
+        want=${row%% | *} statements=${row#* | }
+        printf '%s\n%s\n' "$prelude" "$statements" >"$work/case$n.hsp"
+        check "row $n ($statements)" "$work/case$n.hsp" "" "case$n.hsp:$((lines + 1)): $want"
+    done <"$file"
+    ;;
+esac
+
+[ $failures -eq 0 ] && echo "passed: $(basename "$file")"
+exit $((failures > 0))

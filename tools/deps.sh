@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a job needs, when they are missing.
+#
+#   tools/deps.sh build    compilers, CMake, GoogleTest sources
+#   tools/deps.sh test     everything the full test run uses
+set -euo pipefail
+
+build=(cmake ninja-build g++ g++-multilib googletest)
+test=("${build[@]}")
+
+case ${1:-build} in
+build) wanted=("${build[@]}") ;;
+test) wanted=("${test[@]}") ;;
+*) echo "usage: $0 build|test" >&2; exit 64 ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+echo "installing: ${missing[*]}"
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
