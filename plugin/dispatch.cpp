@@ -26,6 +26,13 @@ struct Binding {
     } fn;
 };
 
+/* acos z = pi/2 - asin z, part by part: a zero imaginary part of asin z gives +0 */
+static Complex Arccosine(Complex z)
+{
+    Complex a = cx_asin(z);
+    return {1.5707963267948966 - a.re, 0.0 - a.im};
+}
+
 // The script's whole surface; the names are the script header's.
 static constexpr Binding bindings[] = {
     {0x00, TWO_REALS, {.twoReals = cx_make}},    // cx_make(re, im)
@@ -35,6 +42,25 @@ static constexpr Binding bindings[] = {
     {0x04, TWO_REALS, {.twoReals = cx_polar}},   // cx_polar(r, theta)
     {0x05, REAL_OF_ONE, {.real = cx_re}},        // cx_re(z)
     {0x06, REAL_OF_ONE, {.real = cx_im}},        // cx_im(z)
+    {0x10, ONE_COMPLEX, {.unary = cx_log}},      // cx_log(z)
+    {0x11, ONE_COMPLEX, {.unary = cx_log10}},    // cx_log10(z)
+    {0x14, ONE_COMPLEX, {.unary = cx_exp}},      // cx_exp(z)
+    {0x15, TWO_COMPLEX, {.binary = cx_pow}},     // cx_pow(z, w): base, then exponent
+    {0x16, ONE_COMPLEX, {.unary = cx_sqrt}},     // cx_sqrt(z)
+    {0x20, ONE_COMPLEX, {.unary = cx_sin}},      // cx_sin(z)
+    {0x21, ONE_COMPLEX, {.unary = cx_cos}},      // cx_cos(z)
+    {0x22, ONE_COMPLEX, {.unary = cx_tan}},      // cx_tan(z)
+    {0x28, ONE_COMPLEX, {.unary = cx_asin}},     // cx_asin(z)
+    {0x29, ONE_COMPLEX, {.unary = Arccosine}},   // cx_acos(z)
+    {0x2A, ONE_COMPLEX, {.unary = cx_atan}},     // cx_atan(z)
+    {0x30, ONE_COMPLEX, {.unary = cx_sinh}},     // cx_sinh(z)
+    {0x31, ONE_COMPLEX, {.unary = cx_cosh}},     // cx_cosh(z)
+    {0x32, ONE_COMPLEX, {.unary = cx_tanh}},     // cx_tanh(z)
+    {0x38, ONE_COMPLEX, {.unary = cx_asinh}},    // cx_asinh(z)
+    {0x39, ONE_COMPLEX, {.unary = cx_acosh}},    // cx_acosh(z)
+    {0x3A, ONE_COMPLEX, {.unary = cx_atanh}},    // cx_atanh(z)
+    {0x40, ONE_COMPLEX, {.unary = cx_proj}},     // cx_proj(z)
+    {0x41, ONE_COMPLEX, {.unary = cx_gamma}},    // cx_gamma(z)
 };
 
 enum { ID_LIMIT = 66 };  // ids run from 0 to 65

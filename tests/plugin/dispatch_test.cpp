@@ -151,6 +151,8 @@ TEST_F(Dispatch, Errors)
         {"id 7", [](FakeHost&) {}, 7, {21, true}, 0},
         {"id 15", [](FakeHost&) {}, 15, {21, true}, 0},
         {"id 18", [](FakeHost&) {}, 18, {21, true}, 0},
+        {"id 59", [](FakeHost&) {}, 59, {21, true}, 0},
+        {"id 63", [](FakeHost&) {}, 63, {21, true}, 0},
         {"id 66", [](FakeHost&) {}, 66, {21, true}, 0},
         {"id -1", [](FakeHost&) {}, -1, {21, true}, 0},
         {"id INT_MIN", [](FakeHost&) {}, INT32_MIN, {21, true}, 0},
@@ -222,4 +224,73 @@ TEST_F(Dispatch, EachCallWritesOneSlot)
     host.ComplexArg({3, 4});
     FunctionDispatch(&type, 3);
     EXPECT_EQ(pluginState.doubleResultSlot, 42);
+}
+
+// Two complex arguments, read base first: a call of id 16 nested in the
+// exponent leaves the base as it was read, though the runtime's argument
+// record has been rewritten since.
+TEST_F(Dispatch, PowerWithANestedLogarithmInTheExponent)
+{
+    Complex nested{};
+    host.ComplexArg({-4, 0}, 0);
+    host.ComplexArg({0.5, 0}, -1, [&] {
+        std::vector<FakeToken> outer = host.tokens;
+        size_t at = host.position;
+        host.Tokens({Open(), Close()});
+        int t;
+        nested = *(Complex*)FunctionDispatch(&t, 16);
+        host.tokens = outer;
+        host.position = at;
+        host.tokenType = TOKEN_MARK;
+        host.tokenValue = TOKEN_CLOSE;
+    });
+    host.ComplexArg({1, 0});  // the nested call's argument: log 1 = 0
+    Complex z = ComplexResult(FunctionDispatch(&type, 21));
+    EXPECT_TRUE(Same(nested.re, 0.0) && Same(nested.im, 0.0));
+    EXPECT_TRUE(Same(z.re, 0.0)) << z.re;  // (-4)^0.5 = 2i exactly
+    EXPECT_TRUE(Same(z.im, 2.0)) << z.im;
+}
+
+// The derived arccosine: pi/2 - asin z, part by part.
+TEST_F(Dispatch, ArccosineFromTheArcsine)
+{
+    static const struct {
+        Complex z, want;
+    } cases[] = {
+        {{1, 0.0}, {0.0, 0.0}},
+        {{1, -0.0}, {0.0, 0.0}},
+        {{-1, 0.0}, {3.141592653589793, 0.0}},
+        {{0.0, 0.0}, {1.5707963267948966, 0.0}},
+        {{-0.0, -0.0}, {1.5707963267948966, 0.0}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        host.ComplexArg(c.z);
+        Complex a = cx_asin(c.z);
+        Complex got = ComplexResult(FunctionDispatch(&type, 41));
+        EXPECT_TRUE(Same(got.re, 1.5707963267948966 - a.re));
+        EXPECT_TRUE(Same(got.im, c.want.im)) << c.z.re << "," << c.z.im << ": " << got.im;
+        EXPECT_NEAR(got.re, c.want.re, 1e-15);
+    }
+}
+
+// Every bound id reaches its own function.
+TEST_F(Dispatch, OneArgumentIdsCallTheirFunctions)
+{
+    static const struct {
+        int id;
+        Complex (*fn)(Complex);
+    } cases[] = {
+        {16, cx_log},  {17, cx_log10}, {20, cx_exp},   {22, cx_sqrt},  {32, cx_sin},   {33, cx_cos},
+        {34, cx_tan},  {40, cx_asin},  {42, cx_atan},  {48, cx_sinh},  {49, cx_cosh},  {50, cx_tanh},
+        {56, cx_asinh}, {57, cx_acosh}, {58, cx_atanh}, {64, cx_proj}, {65, cx_gamma}, {3, cx_conj},
+    };
+    const Complex z{0.75, -1.25};
+    for (const auto& c : cases) {
+        SetUp();
+        host.ComplexArg(z);
+        Complex got = ComplexResult(FunctionDispatch(&type, c.id));
+        Complex want = c.fn(z);
+        EXPECT_TRUE(Same(got.re, want.re) && Same(got.im, want.im)) << "id " << c.id;
+    }
 }

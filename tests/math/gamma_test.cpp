@@ -1,0 +1,66 @@
+// Projection and Gamma, by table.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "complexmath/complexmath.h"
+#include "cx_cases.h"
+
+namespace {
+
+constexpr double kInf = INFINITY;
+
+const Case kCases[] = {
+    // Only a value with both parts infinite is projected.
+    CX(cx_proj, {kInf, -kInf}, kPosInf, kPosZero),
+    CX(cx_proj, {-kInf, kInf}, kPosInf, kPosZero),
+    CX(cx_proj, {-kInf, -kInf}, kPosInf, kPosZero),
+    CX(cx_proj, {kInf, 1}, kPosInf, exact(1)),
+    CX(cx_proj, {NAN, kInf}, kNaN, kPosInf),
+    CX(cx_proj, {-kInf, NAN}, kNegInf, kNaN),
+    CX(cx_proj, {2, 3}, exact(2), exact(3)),
+
+    // Positive integers: (a - 1)! by a running product; +inf from 170 up.
+    CX(cx_gamma, {1, 0}, exact(1), kPosZero),
+    CX(cx_gamma, {2, 0}, exact(1), kPosZero),
+    CX(cx_gamma, {5, 0}, exact(24), kPosZero),
+    CX(cx_gamma, {3, -0.0}, exact(2), kPosZero),
+    CX(cx_gamma, {169, 0}, about(2.52607574497e302, 12), kPosZero),
+    CX(cx_gamma, {170, 0}, kPosInf, kPosZero),
+    CX(cx_gamma, {171, 0}, kPosInf, kPosZero),
+    CX(cx_gamma, {kInf, 0}, kPosInf, kPosZero),
+
+    // Poles: +inf at even, -inf at odd non-positive integers, always +0i.
+    CX(cx_gamma, {0, 0}, kPosInf, kPosZero),
+    CX(cx_gamma, {-2, 0}, kPosInf, kPosZero),
+    CX(cx_gamma, {-2, -0.0}, kPosInf, kPosZero),
+    CX(cx_gamma, {-1, 0}, kNegInf, kPosZero),
+    CX(cx_gamma, {-3, 0}, kNegInf, kPosZero),
+    // Parity at and beyond the 32-bit range; -inf counts as even.
+    CX(cx_gamma, {-2147483647.0, 0}, kNegInf, kPosZero),
+    CX(cx_gamma, {-2147483648.0, 0}, kPosInf, kPosZero),
+    CX(cx_gamma, {-2147483649.0, 0}, kNegInf, kPosZero),
+    CX(cx_gamma, {-2147483650.0, 0}, kPosInf, kPosZero),
+    CX(cx_gamma, {-1e300, 0}, kPosInf, kPosZero),
+    CX(cx_gamma, {-kInf, 0}, kPosInf, kPosZero),
+
+    // Windschitl's approximation, used down to 0.5 (0.6 % above sqrt(pi) there).
+    CX(cx_gamma, {0.5, 0}, about(1.7831931, 8), kPosZero),
+    CX(cx_gamma, {1.5, 0}, about(0.8862415, 7), kPosZero),
+    CX(cx_gamma, {10.5, 0}, about(1133278.389, 10), kPosZero),
+    CX(cx_gamma, {1, 1}, about(0.4980234, 7), about(-0.1549346, 7)),
+    CX(cx_gamma, {NAN, 0}, kNaN, kNaN),
+
+    // Reflection left of 0.5.
+    CX(cx_gamma, {-0.5, 0}, about(-3.5448495, 8), kTiny),
+    CX(cx_gamma, {0.25, 0}, about(3.6224201, 8), kTiny),
+    CX(cx_gamma, {0, 1}, about(-0.1549329, 7), about(-0.4980180, 7)),
+};
+
+using ProjGamma = CxCase;
+
+TEST_P(ProjGamma, GivesExpectedParts) { CheckCase(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Table, ProjGamma, testing::ValuesIn(kCases), CaseName);
+
+}  // namespace
