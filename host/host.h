@@ -82,7 +82,7 @@ struct HostError {
 
 // services.cpp: the runtime's services and records.
 void InitServices();
-HostServices* Services();
+void ReleaseRecords();  // at exit, once the plug-in has terminated
 PluginTypeInfo* NewPluginTypeInfo();
 void SetCurrentToken(const Token& token);
 void SnapshotRecords();  // before a call into the plug-in

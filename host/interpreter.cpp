@@ -951,6 +951,7 @@ int RunScript(const std::string& path, const Options& given)
         ReleaseAll();
         for (TerminateHandler terminate : terminateHandlers)
             terminate(0);
+        ReleaseRecords();
     } catch (const HostError& error) {
         fprintf(stderr, "%s: at exit: %s\n", path.c_str(), error.message.c_str());
         return 2;

@@ -154,7 +154,13 @@ void InitServices()
     SnapshotRecords();
 }
 
-HostServices* Services() { return services; }
+void ReleaseRecords()
+{
+    for (Guarded& g : guarded)
+        free(g.block);
+    guarded.clear();
+    services = nullptr;
+}
 
 PluginTypeInfo* NewPluginTypeInfo()
 {

@@ -6,7 +6,10 @@
 set -euo pipefail
 
 build=(cmake ninja-build g++ g++-multilib googletest)
-test=("${build[@]}")
+# AddressSanitizer and UndefinedBehaviorSanitizer, 64- and 32-bit; clang
+# with libFuzzer for the fuzz targets.
+sanitize=(lib32asan8 lib32ubsan1 clang libclang-rt-14-dev)
+test=("${build[@]}" "${sanitize[@]}")
 
 case ${1:-build} in
 build) wanted=("${build[@]}") ;;

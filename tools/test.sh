@@ -5,10 +5,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh test
 
-for preset in native x86; do
+# The test suites, plain and under the sanitizers; the fuzz preset replays
+# its seeds and the crashes kept as regressions.
+for preset in native x86 sanitize x86-sanitize fuzz; do
     echo "== $preset"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
     ctest --preset "$preset" -j"$(nproc)"
 done
+
+echo "== fuzzing, ${FUZZ_SECONDS:-60} s a target"
+bash tools/fuzz.sh
 echo "== all tests passed"

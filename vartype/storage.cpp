@@ -46,13 +46,15 @@ extern "C" void AllocStorage(VarRecord* var, const void* keep)
     if (count < 0)
         ThrowHspError(HSPERR_ILLEGAL_VALUE);
     int32_t bytes = (int32_t)(count * (int64_t)sizeof(Complex));
-    if (var->dimLength1 < 1)
-        var->dimLength1 = 1;
+    // The record changes only once the block is in hand: an allocator that
+    // reports exhaustion by not returning leaves it as it was.
     Complex* block = (Complex*)pluginState.services->AllocMemory(bytes);
     for (int64_t i = 0; i < count; i++)
         block[i] = Complex{0.0, 0.0};
     if (keep != nullptr)
         KeepContents(var, block, bytes);
+    if (var->dimLength1 < 1)
+        var->dimLength1 = 1;
     var->storageMode = STORAGE_OWNED;
     var->byteSize = bytes;
     var->data = block;

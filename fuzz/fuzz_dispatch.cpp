@@ -1,0 +1,221 @@
+// fuzz_dispatch: random token streams and arguments through the function
+// handler, with calls nested inside arguments.
+//
+//   build/fuzz/fuzz/fuzz_dispatch fuzz/corpus/dispatch -max_total_time=60
+//
+// Every call must end in a result of the right type in the right slot,
+// equal to the bound function of the arguments it read, or in one of the
+// documented errors by its documented way out: 5 and 6 thrown as HSPERROR,
+// 21 and 32 through RaiseError, 32 and 21 before any argument is read.
+// The handler allocates nothing.
+#include <string.h>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <iterator>
+#include <vector>
+
+#include "fuzz_host.h"
+
+enum Shape { TWO_REALS, REAL_OF_ONE, ONE_COMPLEX, TWO_COMPLEX };
+
+static Complex Arccosine(Complex z)
+{
+    Complex a = cx_asin(z);
+    return {1.5707963267948966 - a.re, 0.0 - a.im};
+}
+
+// The script ids and what each must compute.
+static const struct Binding {
+    int id;
+    Shape shape;
+    Complex (*twoReals)(double, double);
+    double (*real)(Complex);
+    Complex (*unary)(Complex);
+    Complex (*binary)(Complex, Complex);
+} bindings[] = {
+    {0, TWO_REALS, cx_make, nullptr, nullptr, nullptr},    {1, REAL_OF_ONE, nullptr, cx_abs, nullptr, nullptr},
+    {2, REAL_OF_ONE, nullptr, cx_arg, nullptr, nullptr},   {3, ONE_COMPLEX, nullptr, nullptr, cx_conj, nullptr},
+    {4, TWO_REALS, cx_polar, nullptr, nullptr, nullptr},   {5, REAL_OF_ONE, nullptr, cx_re, nullptr, nullptr},
+    {6, REAL_OF_ONE, nullptr, cx_im, nullptr, nullptr},    {16, ONE_COMPLEX, nullptr, nullptr, cx_log, nullptr},
+    {17, ONE_COMPLEX, nullptr, nullptr, cx_log10, nullptr}, {20, ONE_COMPLEX, nullptr, nullptr, cx_exp, nullptr},
+    {21, TWO_COMPLEX, nullptr, nullptr, nullptr, cx_pow},  {22, ONE_COMPLEX, nullptr, nullptr, cx_sqrt, nullptr},
+    {32, ONE_COMPLEX, nullptr, nullptr, cx_sin, nullptr},  {33, ONE_COMPLEX, nullptr, nullptr, cx_cos, nullptr},
+    {34, ONE_COMPLEX, nullptr, nullptr, cx_tan, nullptr},  {40, ONE_COMPLEX, nullptr, nullptr, cx_asin, nullptr},
+    {41, ONE_COMPLEX, nullptr, nullptr, Arccosine, nullptr}, {42, ONE_COMPLEX, nullptr, nullptr, cx_atan, nullptr},
+    {48, ONE_COMPLEX, nullptr, nullptr, cx_sinh, nullptr}, {49, ONE_COMPLEX, nullptr, nullptr, cx_cosh, nullptr},
+    {50, ONE_COMPLEX, nullptr, nullptr, cx_tanh, nullptr}, {56, ONE_COMPLEX, nullptr, nullptr, cx_asinh, nullptr},
+    {57, ONE_COMPLEX, nullptr, nullptr, cx_acosh, nullptr}, {58, ONE_COMPLEX, nullptr, nullptr, cx_atanh, nullptr},
+    {64, ONE_COMPLEX, nullptr, nullptr, cx_proj, nullptr}, {65, ONE_COMPLEX, nullptr, nullptr, cx_gamma, nullptr},
+};
+
+static const Binding* Find(int id)
+{
+    for (const Binding& b : bindings)
+        if (b.id == id)
+            return &b;
+    return nullptr;
+}
+
+// What one call has been given, in order.
+struct Frame {
+    std::vector<Complex> complexes;
+    std::vector<double> reals;
+    int reads = 0;
+};
+
+static FuzzedDataProvider* in;
+static std::vector<Frame> frames;
+static VarRecord argument;
+static unsigned char argumentBytes[16];
+static int depth;
+
+static void RandomToken()
+{
+    int pick = in->ConsumeIntegralInRange(0, 9);
+    int& type = fuzzHost->tokenType;
+    int& value = fuzzHost->tokenValue;
+    if (pick < 4)
+        type = TOKEN_MARK, value = TOKEN_OPEN;
+    else if (pick < 8)
+        type = TOKEN_MARK, value = TOKEN_CLOSE;
+    else if (pick < 9)
+        type = TOKEN_MARK, value = ',';
+    else
+        type = in->ConsumeIntegralInRange(0, 6), value = in->ConsumeIntegral<int>();
+}
+
+static void NextToken() { RandomToken(); }
+
+static void CheckedCall();
+
+// An argument may contain a call of the plug-in, evaluated before the value.
+static void MaybeNest()
+{
+    if (depth < 3 && in->ConsumeIntegralInRange(0, 7) == 0)
+        CheckedCall();
+}
+
+static int GetArg()
+{
+    frames.back().reads++;
+    MaybeNest();
+    int status = in->ConsumeIntegralInRange(0, 9) < 8 ? -in->ConsumeIntegralInRange(0, 1) : in->ConsumeIntegral<int>();
+    int16_t type = in->ConsumeIntegralInRange(0, 9) < 8 ? (int16_t)FUZZ_COMPLEX : in->ConsumeIntegral<int16_t>();
+    for (unsigned char& b : argumentBytes)
+        b = in->ConsumeIntegral<uint8_t>();
+    argument = VarRecord{};
+    argument.varType = type;
+    argument.data = argumentBytes;
+    fuzzHost->argumentCell = &argument;
+    if ((status == -1 || status == 0) && type == FUZZ_COMPLEX) {
+        Complex z;
+        memcpy(&z, argumentBytes, sizeof z);
+        frames.back().complexes.push_back(z);
+    }
+    RandomToken();
+    return status;
+}
+
+static double GetDoubleArg(double defaultValue)
+{
+    frames.back().reads++;
+    REQUIRE(memcmp(&defaultValue, "\0\0\0\0\0\0\0\0", 8) == 0);  // +0.0
+    MaybeNest();
+    double value = in->ConsumeBool() ? defaultValue : in->ConsumeFloatingPoint<double>();
+    if (in->ConsumeBool()) {
+        uint64_t bits = in->ConsumeIntegral<uint64_t>();
+        memcpy(&value, &bits, sizeof value);
+    }
+    frames.back().reals.push_back(value);
+    RandomToken();
+    return value;
+}
+
+static bool SameBits(const void* a, const void* b, size_t n) { return memcmp(a, b, n) == 0; }
+
+static void CheckResult(const Binding& b, const Frame& f, int type, void* result)
+{
+    if (b.shape == REAL_OF_ONE) {
+        REQUIRE(type == HSPVAR_DOUBLE && result == &pluginState.doubleResultSlot);
+        REQUIRE(f.complexes.size() == 1);
+        double want = b.real(f.complexes[0]);
+        REQUIRE(SameBits(result, &want, sizeof want));
+        return;
+    }
+    REQUIRE(type == FUZZ_COMPLEX && result == &pluginState.complexResultSlot);
+    Complex want;
+    if (b.shape == TWO_REALS) {
+        REQUIRE(f.reals.size() == 2);
+        want = b.twoReals(f.reals[0], f.reals[1]);
+    } else if (b.shape == ONE_COMPLEX) {
+        REQUIRE(f.complexes.size() == 1);
+        want = b.unary(f.complexes[0]);
+    } else {
+        REQUIRE(f.complexes.size() == 2);
+        want = b.binary(f.complexes[0], f.complexes[1]);
+    }
+    REQUIRE(SameBits(result, &want, sizeof want));
+}
+
+static void CheckedCall()
+{
+    int id = in->ConsumeIntegralInRange(0, 3) > 0 ? bindings[in->ConsumeIntegralInRange<size_t>(0, std::size(bindings) - 1)].id
+                                                   : in->ConsumeIntegral<int>();
+    const Binding* binding = Find(id);
+    bool open = fuzzHost->tokenType == TOKEN_MARK && fuzzHost->tokenValue == TOKEN_OPEN;
+    const int unset = -31415;
+    int type = unset;
+    frames.push_back(Frame{});
+    depth++;
+    void* result = nullptr;
+    try {
+        result = FunctionDispatch(&type, id);
+    } catch (Raised e) {
+        Frame f = frames.back();
+        frames.pop_back();
+        depth--;
+        REQUIRE(type == unset);
+        REQUIRE(e.number == 21 || e.number == 32);
+        if (!open)
+            REQUIRE(e.number == 32 && f.reads == 0);
+        else if (binding == nullptr)
+            REQUIRE(e.number == 21 && f.reads == 0);
+        throw;
+    } catch (HSPERROR e) {
+        Frame f = frames.back();
+        frames.pop_back();
+        depth--;
+        REQUIRE(type == unset);
+        REQUIRE(e == HSPERR_BAD_ARGUMENT || e == HSPERR_TYPE_MISMATCH);
+        REQUIRE(open && binding != nullptr && f.reads > 0);
+        throw;
+    }
+    Frame f = frames.back();
+    frames.pop_back();
+    depth--;
+    REQUIRE(open && binding != nullptr);
+    CheckResult(*binding, f, type, result);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider provider(data, size);
+    in = &provider;
+    FuzzHost host;
+    host.services.NextToken = NextToken;
+    host.services.GetArg = GetArg;
+    host.services.GetDoubleArg = GetDoubleArg;
+    for (int call = 0; call < 16 && provider.remaining_bytes() > 0; call++) {
+        RandomToken();
+        try {
+            CheckedCall();
+        } catch (Raised) {
+        } catch (HSPERROR) {
+        }
+    }
+    REQUIRE(host.allocations == 0);
+    frames.clear();
+    depth = 0;
+    return 0;
+}
