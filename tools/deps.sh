@@ -9,7 +9,10 @@ build=(cmake ninja-build g++ g++-multilib googletest)
 # AddressSanitizer and UndefinedBehaviorSanitizer, 64- and 32-bit; clang
 # with libFuzzer for the fuzz targets.
 sanitize=(lib32asan8 lib32ubsan1 clang libclang-rt-14-dev)
-test=("${build[@]}" "${sanitize[@]}")
+# Debian's python3 with mpmath and matplotlib, for the accuracy report and its
+# quick check (tools/accuracy/accuracy.py).
+accuracy=(python3-mpmath python3-matplotlib)
+test=("${build[@]}" "${sanitize[@]}" "${accuracy[@]}")
 
 case ${1:-build} in
 build) wanted=("${build[@]}") ;;
