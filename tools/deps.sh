@@ -3,6 +3,7 @@
 #
 #   tools/deps.sh build    compilers, CMake, GoogleTest sources
 #   tools/deps.sh test     everything the full test run uses
+#   tools/deps.sh bench    Google Benchmark and valgrind, for bench/run.sh
 set -euo pipefail
 
 build=(cmake ninja-build g++ g++-multilib googletest)
@@ -12,12 +13,16 @@ sanitize=(lib32asan8 lib32ubsan1 clang libclang-rt-14-dev)
 # Debian's python3 with mpmath and matplotlib, for the accuracy report and its
 # quick check (tools/accuracy/accuracy.py).
 accuracy=(python3-mpmath python3-matplotlib)
-test=("${build[@]}" "${sanitize[@]}" "${accuracy[@]}")
+# Google Benchmark (Debian builds it for x86-64 here) and callgrind, for the
+# benchmarks; the test run builds the bench programs and checks them.
+bench=(libbenchmark-dev valgrind)
+test=("${build[@]}" "${sanitize[@]}" "${accuracy[@]}" libbenchmark-dev)
 
 case ${1:-build} in
 build) wanted=("${build[@]}") ;;
 test) wanted=("${test[@]}") ;;
-*) echo "usage: $0 build|test" >&2; exit 64 ;;
+bench) wanted=("${bench[@]}") ;;
+*) echo "usage: $0 build|test|bench" >&2; exit 64 ;;
 esac
 
 missing=()

@@ -1,0 +1,99 @@
+// inputs.cpp: the benchmark arguments (see inputs.h).
+#include "inputs.h"
+
+#include <math.h>
+#include <stdint.h>
+
+namespace {
+
+// splitmix64: tiny, and the same sequence everywhere.
+struct Generator {
+    uint64_t state;
+    double Unit()  // [0, 1)
+    {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return (double)(z >> 11) * 0x1p-53;
+    }
+    double Between(double lo, double hi) { return lo + (hi - lo) * Unit(); }
+};
+
+// Nonzero and not integral, so no input strays onto an axis or into the
+// integer case of Gamma: every input of a set takes the same path.
+double Off(Generator& g, double lo, double hi)
+{
+    for (;;) {
+        double x = g.Between(lo, hi);
+        if (x != floor(x))
+            return x;
+    }
+}
+
+double Decimal(Generator& g)
+{
+    double x = g.Between(1, 10) * pow(10, floor(g.Between(-6, 8)));
+    return g.Unit() < 0.5 ? -x : x;
+}
+
+InputSet Make(InputKind kind)
+{
+    Generator g{0x5eed0000u + (uint64_t)kind};
+    InputSet set{};
+    for (int i = 0; i < INPUT_COUNT; i++) {
+        Complex z{}, w{};
+        switch (kind) {
+        case InputKind::Plane:
+            set.label = "|re|,|im|<=4";
+            z = {Off(g, -4, 4), Off(g, -4, 4)};
+            break;
+        case InputKind::PowComplex:
+            set.label = "z plane, w |re|,|im|<=2";
+            z = {Off(g, -4, 4), Off(g, -4, 4)};
+            w = {Off(g, -2, 2), Off(g, -2, 2)};
+            break;
+        case InputKind::PowReal:
+            set.label = "z plane, w real |c|<=3";
+            z = {Off(g, -4, 4), Off(g, -4, 4)};
+            w = {Off(g, -3, 3), 0};
+            break;
+        case InputKind::GammaRight:
+            set.label = "0.5<=re<=8, |im|<=6";
+            z = {g.Between(0.5, 8), Off(g, -6, 6)};
+            break;
+        case InputKind::GammaLeft:
+            set.label = "-6<=re<0.5, |im|<=6";
+            z = {g.Between(-6, 0.5), Off(g, -6, 6)};
+            break;
+        case InputKind::GammaRealRight:
+            set.label = "real 0.5<=x<=20";
+            z = {Off(g, 0.5, 20), 0};
+            break;
+        case InputKind::GammaRealLeft:
+            set.label = "real -8<=x<0.5";
+            z = {Off(g, -8, 0.5), 0};
+            break;
+        case InputKind::Text:
+            set.label = "+-[1,10)x10^(-6..7)";
+            z = {Decimal(g), Decimal(g)};
+            break;
+        }
+        set.z.push_back(z);
+        set.w.push_back(w);
+    }
+    return set;
+}
+
+}  // namespace
+
+const InputSet& Inputs(InputKind kind)
+{
+    static const InputSet sets[] = {
+        Make(InputKind::Plane),          Make(InputKind::PowComplex),
+        Make(InputKind::PowReal),        Make(InputKind::GammaRight),
+        Make(InputKind::GammaLeft),      Make(InputKind::GammaRealRight),
+        Make(InputKind::GammaRealLeft),  Make(InputKind::Text),
+    };
+    return sets[(int)kind];
+}
