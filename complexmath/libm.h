@@ -10,6 +10,42 @@
 
 namespace libm {
 
+#if defined(_WIN32)
+// msvcrt.dll's own functions, called through their import pointers. Under
+// their plain names mingw's libmingwex links x87 replacements first, which are
+// less accurate: fsin's short pi leaves exp(pi i) with a wrong residue.
+extern "C" {
+extern double (*const msvcrt_sqrt)(double) __asm__("__imp__sqrt");
+extern double (*const msvcrt_log)(double) __asm__("__imp__log");
+extern double (*const msvcrt_exp)(double) __asm__("__imp__exp");
+extern double (*const msvcrt_pow)(double, double) __asm__("__imp__pow");
+extern double (*const msvcrt_atan2)(double, double) __asm__("__imp__atan2");
+extern double (*const msvcrt_sin)(double) __asm__("__imp__sin");
+extern double (*const msvcrt_cos)(double) __asm__("__imp__cos");
+extern double (*const msvcrt_tan)(double) __asm__("__imp__tan");
+extern double (*const msvcrt_sinh)(double) __asm__("__imp__sinh");
+extern double (*const msvcrt_cosh)(double) __asm__("__imp__cosh");
+extern double (*const msvcrt_tanh)(double) __asm__("__imp__tanh");
+extern double (*const msvcrt_floor)(double) __asm__("__imp__floor");
+extern double (*const msvcrt_fmod)(double, double) __asm__("__imp__fmod");
+}
+
+inline double sqrt(double x) { return msvcrt_sqrt(x); }
+inline double log(double x) { return msvcrt_log(x); }
+// Below -746 the correctly rounded exp is +0 on every library; Wine's msvcrt
+// gives x itself from -1024 down. NaN fails the test and stays NaN.
+inline double exp(double x) { return x < -746.0 ? 0.0 : msvcrt_exp(x); }
+inline double pow(double x, double y) { return msvcrt_pow(x, y); }
+inline double atan2(double y, double x) { return msvcrt_atan2(y, x); }
+inline double sin(double x) { return msvcrt_sin(x); }
+inline double cos(double x) { return msvcrt_cos(x); }
+inline double tan(double x) { return msvcrt_tan(x); }
+inline double sinh(double x) { return msvcrt_sinh(x); }
+inline double cosh(double x) { return msvcrt_cosh(x); }
+inline double tanh(double x) { return msvcrt_tanh(x); }
+inline double floor(double x) { return msvcrt_floor(x); }
+inline double fmod(double x, double y) { return msvcrt_fmod(x, y); }
+#else
 inline double sqrt(double x) { return std::sqrt(x); }
 inline double log(double x) { return std::log(x); }
 inline double exp(double x) { return std::exp(x); }
@@ -23,6 +59,7 @@ inline double cosh(double x) { return std::cosh(x); }
 inline double tanh(double x) { return std::tanh(x); }
 inline double floor(double x) { return std::floor(x); }
 inline double fmod(double x, double y) { return std::fmod(x, y); }
+#endif
 inline bool isfinite(double x) { return std::isfinite(x); }
 inline bool isnan(double x) { return std::isnan(x); }
 inline bool isinf(double x) { return std::isinf(x); }

@@ -17,7 +17,9 @@
 #include "../complexmath/complexmath.h"
 
 #if defined(_WIN32)
-#define CXNUM_API extern "C" __declspec(dllexport)
+// The DLL's export table is windows/cxnum.def alone: a dllexport here would
+// add the compiler's own spelling (hsp3cmdinit@4) beside _hsp3cmdinit@4.
+#define CXNUM_API extern "C"
 #define CXNUM_STDCALL __stdcall
 #else
 #define CXNUM_API extern "C" __attribute__((visibility("default")))

@@ -7,12 +7,17 @@ bash tools/deps.sh test
 
 # The test suites, plain and under the sanitizers; the fuzz preset replays
 # its seeds and the crashes kept as regressions.
-for preset in native x86 sanitize x86-sanitize fuzz; do
+# win32 after x86: its checks compare the DLL under Wine with the x86 build.
+for preset in native x86 win32 sanitize x86-sanitize fuzz; do
     echo "== $preset"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
     ctest --preset "$preset" -j"$(nproc)"
 done
+
+echo "== package"
+cmake --build --preset win32 --target package
+bash windows/check_package.sh build/win32
 
 echo "== fuzzing, ${FUZZ_SECONDS:-60} s a target"
 bash tools/fuzz.sh

@@ -14,6 +14,15 @@
 
 enum { PART_TEXT = 32 };
 
+// One "%g" on every build. In the DLL it is mingw's own C99 printf, which
+// rounds the exact binary value as glibc does (1.015625 -> 1.01562); msvcrt's
+// rounds some such ties the other way and writes 1e+006 and 1.#INF.
+#if defined(_WIN32)
+#define FORMAT_G __mingw_snprintf
+#else
+#define FORMAT_G snprintf
+#endif
+
 static void FormatReal(char* out, double x)
 {
     if (isnan(x)) {
@@ -25,7 +34,7 @@ static void FormatReal(char* out, double x)
         return;
     }
     char g[PART_TEXT];
-    snprintf(g, sizeof g, "%g", x);
+    FORMAT_G(g, sizeof g, "%g", x);
     char* e = strchr(g, 'e');
     if (e == nullptr) {
         strcpy(out, g);

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# check_help.sh: the help source against the script header and the plug-in.
+#
+#   check_help.sh names cxnum.as cxnum.hs VERSION
+#       the help has the header fields (%ver is VERSION) and one complete
+#       entry per function of cxnum.as, no more, and refers only to them
+#   check_help.sh samples cxnum.hs CXHOST RUN_SH
+#       every entry's %sample runs through the stand-in runtime and prints
+#       what its "; ->" comments say
+set -euo pipefail
+mode=$1
+
+# The entries of a help source: "name<TAB>sections" per entry, sections
+# being the %fields it has, in order.
+entries() {
+    awk '
+        /^%/ { field = $1 }
+        field == "%index" && prev == "%index" { name = $0 }
+        /^%index/ { if (name != "") print name "\t" sections; name = ""; sections = "" }
+        /^%/ && !/^%index/ && name != "" { sections = sections " " $1 }
+        { prev = $1 }
+        END { if (name != "") print name "\t" sections }
+    ' "$1"
+}
+
+case $mode in
+names)
+    header=$2 help=$3 version=$4
+    status=0
+    commands=$(awk '$1 == "#cmd" {print $2}' "$header" | sort)
+    documented=$(entries "$help" | cut -f1 | sort)
+    if [ "$commands" != "$documented" ]; then
+        echo "FAIL: cxnum.as and cxnum.hs name different functions (< header only, > help only):"
+        diff <(echo "$commands") <(echo "$documented") | grep '^[<>]' || true
+        status=1
+    fi
+    if [ "$(echo "$documented" | uniq -d)" != "" ]; then
+        echo "FAIL: documented twice: $(echo "$documented" | uniq -d | xargs)"
+        status=1
+    fi
+    # the header: every field before the first entry, each with a value
+    head=$(sed '/^%index/,$d' "$help")
+    for field in %dll %ver %date %author %url %note %type %group %port; do
+        if ! grep -qx -- "$field" <<<"$head"; then
+            echo "FAIL: the header lacks $field"
+            status=1
+        fi
+    done
+    value() { awk -v f="$1" '$0 == f {getline; print; exit}' <<<"$head"; }
+    [ "$(value %ver)" = "$version" ] || { echo "FAIL: %ver is \"$(value %ver)\", the project is $version"; status=1; }
+    [ "$(value %port)" = "Win" ] || { echo "FAIL: %port is \"$(value %port)\", not Win"; status=1; }
+    grep -qF 'cxnum.as' <<<"$(awk '$0 == "%note" {n = 1; next} /^%/ {n = 0} n' <<<"$head")" ||
+        { echo "FAIL: %note does not say to include cxnum.as"; status=1; }
+    # each entry: a one-line summary, then its sections in order
+    while IFS=$'\t' read -r name sections; do
+        if [ "$(echo $sections)" != "%prm %inst %sample %href" ]; then
+            echo "FAIL: $name has the sections \"$(echo $sections)\", not %prm %inst %sample %href"
+            status=1
+        fi
+    done < <(entries "$help")
+    summaries=$(awk 'prev == "%index" {getline; print} {prev = $0}' "$help")
+    if grep -qE '^(%|$)' <<<"$summaries"; then
+        echo "FAIL: an entry has no one-line summary after its name"
+        status=1
+    fi
+    # every related name is a function of the header
+    refs=$(awk '/^%/ {f = $1; next} f == "%href" && NF {print $1}' "$help" | sort -u)
+    for ref in $refs; do
+        grep -qx -- "$ref" <<<"$commands" || { echo "FAIL: %href names $ref, which cxnum.as lacks"; status=1; }
+    done
+    [ $status -eq 0 ] && echo "$(echo "$documented" | wc -l) functions, each with one complete entry"
+    exit $status
+    ;;
+samples)
+    help=$2 host=$3 run=$4
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    awk -v dir="$work" '
+        /^%index/ { getline; name = $0 }
+        /^%/ { inside = ($1 == "%sample"); next }
+        inside { print > (dir "/" name ".hsp") }
+    ' "$help"
+    status=0
+    count=0
+    for sample in "$work"/*.hsp; do
+        count=$((count + 1))
+        grep -q '; -> ' "$sample" || { echo "FAIL: $(basename "$sample") says nothing it prints"; status=1; }
+        bash "$run" "$host" "$sample" >"$work/log" 2>&1 || { cat "$work/log"; status=1; }
+    done
+    [ $status -eq 0 ] && echo "$count samples print what they say"
+    exit $status
+    ;;
+*)
+    echo "usage: check_help.sh names|samples ..." >&2
+    exit 64
+    ;;
+esac
