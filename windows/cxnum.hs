@@ -646,7 +646,7 @@ Gamma function
 z : a complex value
 
 %inst
-Gives Gamma(z). Whole real arguments: 1 to 169 give the factorial (z-1)! exactly as a running product (gamma(5) is 24); 170 and above give +inf; the poles 0, -1, -2, ... give +inf at even and -inf at odd numbers, with a zero imaginary part. Left of real part 0.5 it uses the reflection pi / (sin(pi*z) * Gamma(1 - z)); elsewhere Windschitl's form of Stirling's approximation, which is about 0.6 % high at 0.5 (gamma(0.5) gives 1.78319, not 1.77245) and closer further right.
+Gives Gamma(z). Whole real arguments: 1 to 169 give the factorial (z-1)! exactly as a running product (gamma(5) is 24); 170 and above give +inf; the poles 0, -1, -2, ... give +inf at even and -inf at odd numbers, with a zero imaginary part. Where the real part is below 0.5 it uses the reflection pi / (sin(pi*z) * Gamma(1 - z)); elsewhere Windschitl's form of Stirling's approximation, which is about 0.6 % high at 0.5 (gamma(0.5) gives 1.78319, not 1.77245) and closer further right.
 
 Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
 

@@ -63,9 +63,12 @@ TEST(Entry, InitWritesOnlyTheTwoHandlers)
 
     EXPECT_EQ(info.record()->functionHandler, &FunctionDispatch);
     EXPECT_EQ(info.record()->terminateHandler, &Terminate);
-    // Each handler differs from the canary in every byte of its pointer.
-    EXPECT_EQ(info.Changed(infoBefore), Join({Span(offsetof(PluginTypeInfo, functionHandler), sizeof(void*)),
-                                              Span(offsetof(PluginTypeInfo, terminateHandler), sizeof(void*))}));
+    // Only the two handler fields may differ from the canaries (a pointer
+    // byte that happens to equal the canary simply does not show up here).
+    std::vector<long> allowed = Join({Span(offsetof(PluginTypeInfo, functionHandler), sizeof(void*)),
+                                      Span(offsetof(PluginTypeInfo, terminateHandler), sizeof(void*))});
+    for (long at : info.Changed(infoBefore))
+        EXPECT_TRUE(std::binary_search(allowed.begin(), allowed.end(), at)) << "byte " << at << " was written";
     EXPECT_TRUE(services.Changed(servicesBefore).empty());
     EXPECT_EQ(pluginState.services, services.record());
     EXPECT_EQ(pluginState.tokenType, &host.tokenType);
