@@ -29,15 +29,18 @@ static int64_t ElementCount(const VarRecord* var)
 }
 
 // Carries the present contents into the new block, as far as they fit, and
-// releases the old block only if this record owns it.
-static void KeepContents(VarRecord* var, void* block, int32_t bytes)
+// releases the old block only if this record owns it. Returns the bytes
+// carried over.
+static int32_t KeepContents(VarRecord* var, void* block, int32_t bytes)
 {
     if (var->storageMode == STORAGE_NONE || var->data == nullptr)
-        return;
+        return 0;
     int32_t old = var->byteSize < 0 ? 0 : var->byteSize;
-    memcpy(block, var->data, old < bytes ? old : bytes);
+    int32_t kept = old < bytes ? old : bytes;
+    memcpy(block, var->data, (size_t)kept);
     if (var->storageMode == STORAGE_OWNED)
         pluginState.services->FreeMemory(var->data);
+    return kept;
 }
 
 extern "C" void AllocStorage(VarRecord* var, const void* keep)
@@ -48,11 +51,9 @@ extern "C" void AllocStorage(VarRecord* var, const void* keep)
     int32_t bytes = (int32_t)(count * (int64_t)sizeof(Complex));
     // The record changes only once the block is in hand: an allocator that
     // reports exhaustion by not returning leaves it as it was.
-    Complex* block = (Complex*)pluginState.services->AllocMemory(bytes);
-    for (int64_t i = 0; i < count; i++)
-        block[i] = Complex{0.0, 0.0};
-    if (keep != nullptr)
-        KeepContents(var, block, bytes);
+    unsigned char* block = (unsigned char*)pluginState.services->AllocMemory(bytes);
+    int32_t kept = keep != nullptr ? KeepContents(var, block, bytes) : 0;
+    memset(block + kept, 0, (size_t)(bytes - kept));  // all-zero bytes: 0 + 0i, both +0.0
     if (var->dimLength1 < 1)
         var->dimLength1 = 1;
     var->storageMode = STORAGE_OWNED;

@@ -49,27 +49,39 @@ static void FormatReal(char* out, double x)
     strcpy(out + head, digits);
 }
 
+// Copies s to end, and returns the new end.
+static char* Append(char* end, const char* s)
+{
+    size_t n = strlen(s);
+    memcpy(end, s, n + 1);
+    return end + n;
+}
+
 void FormatComplex(char* text, Complex z)
 {
     if (z.re == 0.0 && z.im == 0.0) {
         FormatReal(text, 0.0);
         return;
     }
-    char real[PART_TEXT] = {0};
-    char number[PART_TEXT] = {0};
-    char imaginary[PART_TEXT] = {0};
-    if (z.re != 0.0)
-        FormatReal(real, z.re);
+    char* end = text;
+    *end = '\0';
+    if (z.re != 0.0) {
+        FormatReal(text, z.re);
+        end += strlen(text);
+    }
     if (z.im != 0.0) {
+        char number[PART_TEXT];
         FormatReal(number, z.im);
         char* e = strchr(number, 'e');
-        const char* exponent = "";
-        if (e != nullptr) {
+        if (e != nullptr)
             *e = '\0';
-            exponent = e + 1;
+        if (z.re != 0.0 && z.im > 0)
+            end = Append(end, "+");
+        end = Append(end, number);
+        end = Append(end, "i");
+        if (e != nullptr) {
+            end = Append(end, "e");
+            Append(end, e + 1);
         }
-        snprintf(imaginary, sizeof imaginary, "%s%si%s%s", z.re != 0.0 && z.im > 0 ? "+" : "",
-                 number, *exponent ? "e" : "", exponent);
     }
-    snprintf(text, COMPLEX_TEXT_MAX + 1, "%s%s", real, imaginary);
 }
