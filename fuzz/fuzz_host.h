@@ -64,6 +64,13 @@ inline void FuzzFreeMemory(void* block)
     free(block);
 }
 
+inline void FuzzRegisterType(int, TypeInitialiser init)
+{
+    fuzzHost->table.typeNumber = FUZZ_COMPLEX;
+    init(&fuzzHost->table);
+}
+
+// Connects the plug-in through its real entry, as the runtime does.
 inline FuzzHost::FuzzHost()
 {
     fuzzHost = this;
@@ -74,11 +81,11 @@ inline FuzzHost::FuzzHost()
     services.RaiseError = FuzzRaiseError;
     services.AllocMemory = FuzzAllocMemory;
     services.FreeMemory = FuzzFreeMemory;
-    pluginState.services = &services;
-    pluginState.tokenType = &tokenType;
-    pluginState.tokenValue = &tokenValue;
-    table.typeNumber = FUZZ_COMPLEX;
-    HspVarComplex_Init(&table);
+    services.RegisterType = FuzzRegisterType;
+    PluginTypeInfo info{};
+    info.hostServices = &services;
+    hsp3cmdinit(&info);
+    REQUIRE(info.functionHandler == FunctionDispatch && HspVarComplex_typeid() == FUZZ_COMPLEX);
 }
 
 inline FuzzHost::~FuzzHost()
