@@ -821,8 +821,16 @@ static void LoadPlugin(const std::string& entry, const std::string& dll, int typ
     terminateHandlers.push_back(info->terminateHandler);
 }
 
-static void Directive(const Line& l, std::vector<std::string>& conditions, std::set<std::string>& defined,
-                      int depth);
+// Names #define has set, across every file the script includes.
+static std::set<std::string> definedNames;
+
+// One entry an open #ifndef or #ifdef: whether its lines are skipped, the
+// enclosing conditions' skipping included.
+typedef std::vector<bool> Conditions;
+
+static bool Skipping(const Conditions& conditions) { return !conditions.empty() && conditions.back(); }
+
+static void Directive(const Line& l, Conditions& conditions, int depth);
 static std::string FindInclude(const std::string& from, const std::string& name);
 
 static void ReadFile(const std::string& path, int depth)
@@ -832,19 +840,17 @@ static void ReadFile(const std::string& path, int depth)
         throw HostError{"cannot open " + path};
     if (depth > 16)
         throw HostError{path + ": includes nest too deep"};
-    static std::set<std::string> defined;
-    std::vector<std::string> conditions;  // "", or a reason the lines are skipped
+    Conditions conditions;
     std::string text;
     for (int number = 1; std::getline(in, text); number++) {
         where = path + ":" + std::to_string(number);
         Line l{path, number, Tokenize(text)};
         const Token& first = l.tokens[0];
-        bool skipping = !conditions.empty() && !conditions.back().empty();
         if (first.cls == TK_NAME && first.text[0] == '#') {
             line = &l;
             position = 0;
-            Directive(l, conditions, defined, depth);
-        } else if (!skipping && l.tokens.size() > 1) {
+            Directive(l, conditions, depth);
+        } else if (!Skipping(conditions) && l.tokens.size() > 1) {
             lines.push_back(std::move(l));
         }
     }
@@ -852,19 +858,18 @@ static void ReadFile(const std::string& path, int depth)
         throw HostError{path + ": #endif missing"};
 }
 
-static void Directive(const Line& l, std::vector<std::string>& conditions, std::set<std::string>& defined,
-                      int depth)
+static void Directive(const Line& l, Conditions& conditions, int depth)
 {
     const std::string& name = l.tokens[0].text;
-    bool skipping = !conditions.empty() && !conditions.back().empty();
+    bool skipping = Skipping(conditions);
     auto word = [&](size_t k, TokenClass cls) -> const Token& {
         if (k >= l.tokens.size() || l.tokens[k].cls != cls)
             Fail(name + ": malformed directive");
         return l.tokens[k];
     };
     if (name == "#ifndef" || name == "#ifdef") {
-        bool set = defined.count(word(1, TK_NAME).text) > 0;
-        conditions.push_back(skipping || set == (name == "#ifndef") ? "skip" : "");
+        bool set = definedNames.count(word(1, TK_NAME).text) > 0;
+        conditions.push_back(skipping || set == (name == "#ifndef"));
     } else if (name == "#endif") {
         if (conditions.empty())
             Fail("#endif without #ifndef");
@@ -872,7 +877,7 @@ static void Directive(const Line& l, std::vector<std::string>& conditions, std::
     } else if (skipping) {
         return;
     } else if (name == "#define") {
-        defined.insert(word(1, TK_NAME).text);
+        definedNames.insert(word(1, TK_NAME).text);
     } else if (name == "#include") {
         ReadFile(FindInclude(l.file, word(1, TK_STRING).text), depth + 1);
     } else if (name == "#regcmd") {
