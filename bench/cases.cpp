@@ -170,12 +170,7 @@ Complex C_cpow(Complex z, Complex w) { return c_cpow(z, w); }
 Complex Std_pow(Complex z, Complex w) { return P(std::pow(S(z), S(w))); }
 Complex Std_pow_real(Complex z, Complex w) { return P(std::pow(S(z), w.re)); }
 
-// The script's arccosine: pi/2 - asin z, part by part, as the dispatcher forms it.
-Complex Cx_acos(Complex z, Complex)
-{
-    Complex a = cx_asin(z);
-    return {1.5707963267948966 - a.re, 0.0 - a.im};
-}
+Complex Cx_acos(Complex z, Complex) { return cx_acos(z); }
 
 Complex C_tgamma(Complex z, Complex) { return {c_tgamma(z.re), 0}; }
 
@@ -209,7 +204,7 @@ const std::vector<MathCase>& MathCases()
         Row<Cx_tan, C_ctan, Std_tan, RealCalls<Cos, Cosh, Sin, Sinh, Sin, Cosh, Cos, Sinh>>(
             "cx_tan", "cx_tan", K::Plane, F::Tan, "ctan", "std::tan"),
         Row<Cx_asin, C_casin, Std_asin, AsinCalls>("cx_asin", "cx_asin", K::Plane, F::Asin, "casin", "std::asin"),
-        Row<Cx_acos, C_cacos, Std_acos, AsinCalls>("acos", "pi/2-cx_asin", K::Plane, F::Acos, "cacos", "std::acos"),
+        Row<Cx_acos, C_cacos, Std_acos, AsinCalls>("cx_acos", "cx_acos", K::Plane, F::Acos, "cacos", "std::acos"),
         Row<Cx_atan, C_catan, Std_atan, LogCalls>("cx_atan", "cx_atan", K::Plane, F::Atan, "catan", "std::atan"),
         Row<Cx_sinh, C_csinh, Std_sinh, SinhCalls>("cx_sinh", "cx_sinh", K::Plane, F::Sinh, "csinh", "std::sinh"),
         Row<Cx_cosh, C_ccosh, Std_cosh, SinhCalls>("cx_cosh", "cx_cosh", K::Plane, F::Cosh, "ccosh", "std::cosh"),

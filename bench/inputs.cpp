@@ -20,13 +20,14 @@ struct Generator {
     double Between(double lo, double hi) { return lo + (hi - lo) * Unit(); }
 };
 
-// Nonzero and not integral, so no input strays onto an axis or into the
-// integer case of Gamma: every input of a set takes the same path.
+// Not integral and not within 1/64 of zero, so no input strays onto an axis,
+// into the integer case of Gamma or into a region where a formula is
+// evaluated carefully: every input of a set takes the same path.
 double Off(Generator& g, double lo, double hi)
 {
     for (;;) {
         double x = g.Between(lo, hi);
-        if (x != floor(x))
+        if (x != floor(x) && fabs(x) >= 1.0 / 64)
             return x;
     }
 }

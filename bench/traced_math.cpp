@@ -41,11 +41,14 @@ inline double cosh(double x) { Record(Real::Cosh, x); return std::cosh(x); }
 inline double tanh(double x) { Record(Real::Tanh, x); return std::tanh(x); }
 inline double floor(double x) { Record(Real::Floor, x); return std::floor(x); }
 inline double fmod(double x, double y) { Record(Real::Fmod, x, y); return std::fmod(x, y); }
+inline double fabs(double x) { return std::fabs(x); }
 inline bool isfinite(double x) { return std::isfinite(x); }
 inline bool isnan(double x) { return std::isnan(x); }
 inline bool isinf(double x) { return std::isinf(x); }
 }  // namespace libm
 
+#include "../complexmath/wide.cpp"
+#include "../complexmath/arithmetic.cpp"
 #include "../complexmath/exp_log.cpp"
 #include "../complexmath/circular.cpp"
 #include "../complexmath/inverse.cpp"
@@ -74,10 +77,7 @@ static traced::Complex Evaluate(Formula formula, traced::Complex z, traced::Comp
     case Formula::Cos: return cx_cos(z);
     case Formula::Tan: return cx_tan(z);
     case Formula::Asin: return cx_asin(z);
-    case Formula::Acos: {
-        Complex a = cx_asin(z);
-        return {1.5707963267948966 - a.re, 0.0 - a.im};
-    }
+    case Formula::Acos: return cx_acos(z);
     case Formula::Atan: return cx_atan(z);
     case Formula::Sinh: return cx_sinh(z);
     case Formula::Cosh: return cx_cosh(z);

@@ -1,8 +1,14 @@
 // complexmath.h: the complex number record and the cx_ functions.
 //
-// Pure functions on plain IEEE doubles, evaluated operation by operation as
-// their formulas are written; signed zeros, infinities and NaN come out of
-// the formulas, never out of special cases added on top. Nothing here knows
+// Pure functions on IEEE doubles, each one closed formula evaluated
+// operation by operation as it is written; signed zeros, infinities and NaN
+// come out of the formulas, never out of special cases added on top. Two
+// things are added to plain double evaluation, and only where it would give
+// a plainly wrong result: intermediates that would overflow or underflow are
+// carried in a wider exponent range, and a step that would cancel away the
+// digits of the result is evaluated in an identical form that does not, or
+// with more precision (each function's comment names where). Elsewhere every
+// result is the formula evaluated in doubles, bit for bit. Nothing here knows
 // about the script runtime.
 //
 //   Complex z = {3, 4};
@@ -11,31 +17,32 @@
 #ifndef CXNUM_COMPLEXMATH_H
 #define CXNUM_COMPLEXMATH_H
 
-struct Complex {
-    double re;
-    double im;
+// A complex value: real part, then imaginary part. The library's formulas
+// are written once over the number type of the parts; Complex, two doubles,
+// is what the runtime stores and what every cx_ function takes and gives.
+template <class T>
+struct ComplexOf {
+    T re;
+    T im;
 };
+using Complex = ComplexOf<double>;
 
 static_assert(sizeof(Complex) == 16, "a complex value is two doubles, no header");
 
-// The one product and quotient of the library, also behind the script
-// operators. A real constant k always enters as k + 0i: no shortcut for zero
-// parts, no scaling, no test of the divisor.
+// Sums and differences, part by part.
 inline Complex cx_add(Complex p, Complex q) { return {p.re + q.re, p.im + q.im}; }
 inline Complex cx_sub(Complex p, Complex q) { return {p.re - q.re, p.im - q.im}; }
 
-/* (a + bi)(c + di) = (ac - bd) + (ad + bc)i */
-inline Complex cx_mul(Complex p, Complex q)
-{
-    return {p.re * q.re - p.im * q.im, p.re * q.im + p.im * q.re};
-}
-
-/* (a + bi)/(c + di) = ((ac + bd) + (bc - ad)i) / (cc + dd) */
-inline Complex cx_div(Complex p, Complex q)
-{
-    double d = q.re * q.re + q.im * q.im;
-    return {(p.re * q.re + p.im * q.im) / d, (p.im * q.re - p.re * q.im) / d};
-}
+// The library's one product and quotient, also behind the script operators:
+// (a + bi)(c + di) = (ac - bd) + (ad + bc)i and
+// (a + bi)/(c + di) = ((ac + bd) + (bc - ad)i) / (cc + dd), a real constant k
+// entering as k + 0i, with no shortcut for zero parts and no test of the
+// divisor. Where a product or the divisor would leave the double range
+// (parts beyond about 2^500 or below 2^-500) they are carried in a wider
+// exponent range, so that a finite quotient stays finite: (1e200 + 1e200i) /
+// (1e200 + 1e200i) is 1 + 0i.
+Complex cx_mul(Complex p, Complex q);
+Complex cx_div(Complex p, Complex q);
 
 // Construction and parts (script ids 0 to 6).
 Complex cx_make(double re, double im);
@@ -59,6 +66,9 @@ Complex cx_sin(Complex z);
 Complex cx_cos(Complex z);
 Complex cx_tan(Complex z);
 Complex cx_asin(Complex z);
+// The arccosine, pi/2 - asin z part by part with pi/2 the double
+// 1.5707963267948966 (script id 41).
+Complex cx_acos(Complex z);
 Complex cx_atan(Complex z);
 Complex cx_sinh(Complex z);
 Complex cx_cosh(Complex z);

@@ -3,20 +3,65 @@
 //   cx_log({-1, 0})            == 0 + 3.141592653589793i
 //   cx_pow({-4, 0}, {1.5, 0})  == 0 - 8i, exactly
 //   cx_sqrt({-4, -0.0})        == 0 + 2i, exactly
+//   cx_abs({1e200, 1e200})     == 1.4142135623730951e200
 //
 // Real powers of bases on the negative real axis and on the imaginary axis
 // are taken as whole quarter turns, so the parts that should vanish are
-// exact zeros instead of the rounding residue of a polar form.
+// exact zeros instead of the rounding residue of a polar form. Squared
+// moduli of parts beyond 2^500 or below 2^-500 are carried wide.
 #include <cstdint>
 
-#include "complexmath.h"
-#include "libm.h"
+#include "formulas.h"
 
 /* log z = log|z| + i atan2(im, re); |z|^2 unscaled */
+template <class T>
+ComplexOf<T> log_of(ComplexOf<T> z)
+{
+    T r = libm::sqrt(z.re * z.re + z.im * z.im);
+    return {libm::log(r), libm::atan2(z.im, z.re)};
+}
+
+/* log(1 + d) = d - d^2/2 + d^3 (1/3 - d/4 + d^2/5 - ...), |d| <= 1/4, d = hi + lo:
+   d - d^2/2 in two doubles, so that a result next to a rounding tie (log of
+   1 - 2^-52) rounds the right way; the cubic rest, below a 48th of d, in one */
+double log1p_small(double hi, double lo)
+{
+    static constexpr double kTerms[] = {  // (-1)^(k+1) / k for k = 3 .. 32
+        1.0 / 3,  -1.0 / 4,  1.0 / 5,  -1.0 / 6,  1.0 / 7,  -1.0 / 8,  1.0 / 9,  -1.0 / 10,
+        1.0 / 11, -1.0 / 12, 1.0 / 13, -1.0 / 14, 1.0 / 15, -1.0 / 16, 1.0 / 17, -1.0 / 18,
+        1.0 / 19, -1.0 / 20, 1.0 / 21, -1.0 / 22, 1.0 / 23, -1.0 / 24, 1.0 / 25, -1.0 / 26,
+        1.0 / 27, -1.0 / 28, 1.0 / 29, -1.0 / 30, 1.0 / 31, -1.0 / 32,
+    };
+    double series = 0;
+    for (int k = sizeof kTerms / sizeof kTerms[0] - 1; k >= 0; --k)
+        series = series * hi + kTerms[k];
+    Exact sq = two_prod(hi, hi);  // d^2 = sq + 2 hi lo
+    Exact s = two_sum(hi, -0.5 * sq.hi);
+    return s.hi + (s.lo + (lo - 0.5 * sq.lo - hi * lo + sq.hi * hi * series));
+}
+
+/* log|z| = log1p(|z|^2 - 1) / 2, with |z|^2 - 1 from the exact squares */
+static double log_modulus_near_one(double a, double b)
+{
+    Exact p = two_prod(a, a), q = two_prod(b, b);
+    Exact d = two_sum(p.hi - 1, q.hi);  // p.hi - 1 is exact: p.hi is within 2^-8 of 1
+    d = two_sum(d.hi, d.lo + p.lo + q.lo);
+    return 0.5 * log1p_small(d.hi, d.lo);
+}
+
+/* log z = log|z| + i atan2(im, re).
+   Near z = 1 (|re - 1| below 2^-10, |im| from 2^-43 to 2^-10), where
+   |z|^2 rounds against 1 and log|z| would keep only the rounding:
+   log1p(|z|^2 - 1) / 2, with |z|^2 - 1 formed exactly. Below 2^-43 the
+   square of im is far below the rounding of re^2, and log|re| is as good. */
 Complex cx_log(Complex z)
 {
-    double r = libm::sqrt(z.re * z.re + z.im * z.im);
-    return {libm::log(r), libm::atan2(z.im, z.re)};
+    double b = libm::fabs(z.im);
+    if (b < 0x1p-10 && b > 0x1p-43 && libm::fabs(z.re - 1) < 0x1p-10)
+        return {log_modulus_near_one(z.re, z.im), libm::atan2(z.im, z.re)};
+    if (in_range(z, kSquare))
+        return log_of(z);
+    return narrow(log_of(widen(z)));
 }
 
 /* log_v z = log z / log v, the full complex quotient */
@@ -29,11 +74,15 @@ Complex cx_logbase(Complex z, Complex base)
 Complex cx_log10(Complex z) { return cx_logbase(z, {10, 0}); }
 
 /* exp z = e^re cos im + i e^re sin im; inf * 0 stays NaN */
-Complex cx_exp(Complex z)
+template <class T>
+ComplexOf<T> exp_of(ComplexOf<T> z)
 {
-    double e = libm::exp(z.re);
+    T e = libm::exp(z.re);
     return {libm::cos(z.im) * e, libm::sin(z.im) * e};
 }
+
+/* exp z = e^re cos im + i e^re sin im: no intermediate beyond the result */
+Complex cx_exp(Complex z) { return exp_of(z); }
 
 /* k = t mod 4 in 0..3 for an integral t; an infinite t turns by nothing */
 static int quarter_index(double t)
@@ -48,36 +97,54 @@ static int quarter_index(double t)
 }
 
 /* p i^k, every zero part +0 */
-static Complex quarter_turn(double p, int k)
+template <class T>
+static ComplexOf<T> quarter_turn(T p, int k)
 {
     switch (k) {
-    case 0: return {p, 0};
-    case 1: return {0, p};
-    case 2: return {-p, 0};
-    default: return {0, -p};
+    case 0: return {p, 0.0};
+    case 1: return {0.0, p};
+    case 2: return {-p, 0.0};
+    default: return {0.0, -p};
     }
 }
 
 /* z^w = exp(w log z); real w: quarter turns on the axes, else r^c e^(i c theta) */
-Complex cx_pow(Complex z, Complex w)
+template <class T>
+ComplexOf<T> pow_of(ComplexOf<T> z, Complex w)
 {
-    double a = z.re, b = z.im, c = w.re;
+    T a = z.re, b = z.im;
+    double c = w.re;
 
     if (w.im != 0)                            // NaN too
-        return cx_exp(cx_mul(w, cx_log(z)));
+        return exp_of(cmul(ComplexOf<T>{w.re, w.im}, log_of(z)));
     // (-|a|)^c = |a|^c i^(2c); the sign of a zero b is not looked at
     if (a < 0 && b == 0 && libm::floor(c + c) == c + c)
         return quarter_turn(libm::pow(-a, c), quarter_index(c + c));
     // (bi)^c = b^c i^c, pow giving the signed power for an integral c
     if (a == 0 && b != 0 && libm::floor(c) == c)
         return quarter_turn(libm::pow(b, c), quarter_index(c));
-    double theta = libm::atan2(b, a);
+    T theta = libm::atan2(b, a);
     if (theta == 0)
-        return {libm::pow(a, c), 0};
-    double r = libm::pow(libm::sqrt(a * a + b * b), c);
-    double phi = theta * c;
+        return {libm::pow(a, c), 0.0};
+    T r = libm::pow(libm::sqrt(a * a + b * b), c);
+    T phi = theta * c;
     return {libm::cos(phi) * r, libm::sin(phi) * r};
+}
+
+/* z^w = exp(w log z), the squared modulus of z carried wide beyond 2^500 */
+Complex cx_pow(Complex z, Complex w)
+{
+    if (in_range(z, kSquare))
+        return pow_of(z, w);
+    return narrow(pow_of(widen(z), w));
 }
 
 /* sqrt z = z^(0.5 + 0i): exact 0 + 2i for -4 + 0i and for -4 - 0i */
 Complex cx_sqrt(Complex z) { return cx_pow(z, {0.5, 0}); }
+
+template ComplexOf<double> log_of(ComplexOf<double>);
+template ComplexOf<Wide> log_of(ComplexOf<Wide>);
+template ComplexOf<double> exp_of(ComplexOf<double>);
+template ComplexOf<Wide> exp_of(ComplexOf<Wide>);
+template ComplexOf<double> pow_of(ComplexOf<double>, Complex);
+template ComplexOf<Wide> pow_of(ComplexOf<Wide>, Complex);

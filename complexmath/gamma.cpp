@@ -6,12 +6,13 @@
 //
 // Gamma: a running product at the positive integers, signed infinities at
 // the poles and from 170 up, reflection left of 0.5, and Windschitl's form
-// of Stirling's approximation elsewhere (about 0.6 % high at 0.5).
+// of Stirling's approximation elsewhere (about 0.6 % high at 0.5). Its
+// intermediates are carried wide where they would leave the double range;
+// its sinh(1/z) is the formula's as written.
 #include <cstdint>
 #include <limits>
 
-#include "complexmath.h"
-#include "libm.h"
+#include "formulas.h"
 
 static constexpr double kInf = std::numeric_limits<double>::infinity();
 static constexpr double kPi = 3.141592653589793;
@@ -50,26 +51,59 @@ static Complex gamma_integral(double a)
     return {p, 0};
 }
 
-/* Gamma z ~ ((z/e) sqrt(z sinh(1/z) + 1/(810 z^6)))^z sqrt(2 pi / z) */
-static Complex gamma_windschitl(Complex z)
+/* Gamma z ~ ((z/e) sqrt(z sinh(1/z) + 1/(810 z^6)))^z sqrt(2 pi / z), the
+   power to the exponent z itself */
+template <class T>
+static ComplexOf<T> gamma_windschitl(ComplexOf<T> z)
 {
-    Complex v = cx_div({1, 0}, cx_mul({810, 0}, cx_pow(z, {6, 0})));
-    Complex h = cx_sinh(cx_div({1, 0}, z));
-    Complex r2 = cx_pow(cx_add(cx_mul(z, h), v), {0.5, 0});
-    Complex r3 = cx_pow(cx_mul(cx_div(z, {kE, 0}), r2), z);
-    Complex r4 = cx_pow(cx_div({kTwoPi, 0}, z), {0.5, 0});
-    return cx_mul(r3, r4);
+    ComplexOf<T> v = cdiv({1, 0}, cmul({810, 0}, pow_of(z, {6, 0})));
+    ComplexOf<T> h = sinh_formula(cdiv({1, 0}, z));
+    ComplexOf<T> r2 = pow_of(cadd(cmul(z, h), v), {0.5, 0});
+    ComplexOf<T> r3 = pow_of(cmul(cdiv(z, {kE, 0}), r2), narrow(z));
+    ComplexOf<T> r4 = pow_of(cdiv({kTwoPi, 0}, z), {0.5, 0});
+    return cmul(r3, r4);
 }
 
-/* Gamma z = pi / (sin(pi z) Gamma(1 - z)) left of 0.5, as two quotients */
+template <class T>
+static ComplexOf<T> gamma_any(ComplexOf<T> z);
+
+/* Gamma z = pi / (sin(pi z) Gamma(1 - z)) left of 0.5, as two quotients;
+   z is not a real integer */
+template <class T>
+static ComplexOf<T> gamma_of(ComplexOf<T> z)
+{
+    if (z.re < 0.5) {
+        ComplexOf<T> g = gamma_any(ComplexOf<T>{1 - z.re, 0 - z.im});  // re >= 0.5: reflects no further
+        ComplexOf<T> s = sin_of(cmul({kPi, 0}, z));
+        return cdiv(cdiv({kPi, 0}, s), g);
+    }
+    return gamma_windschitl(z);
+}
+
+/* Gamma of 1 - z in the reflection: its parts are doubles, rounded as in doubles */
+template <class T>
+static ComplexOf<T> gamma_any(ComplexOf<T> z)
+{
+    Complex zd = narrow(z);
+    if (zd.im == 0 && libm::floor(zd.re) == zd.re) {
+        Complex g = gamma_integral(zd.re);
+        return {g.re, g.im};
+    }
+    return gamma_of(z);
+}
+
+/* Gamma z. Carried wide where an intermediate can leave the double range:
+   a part beyond 2^80 (810 z^6 squared) or below 2^-500, |Im z| from 100
+   (sin(pi z) squared in the reflection), and wherever the plain evaluation
+   ends in an infinite or NaN part (a product near the largest double). */
 Complex cx_gamma(Complex z)
 {
     if (z.im == 0 && libm::floor(z.re) == z.re)
         return gamma_integral(z.re);
-    if (z.re < 0.5) {
-        Complex g = cx_gamma({1 - z.re, 0 - z.im});  // re >= 0.5: reflects no further
-        Complex s = cx_sin(cx_mul({kPi, 0}, z));
-        return cx_div(cx_div({kPi, 0}, s), g);
+    if (in_range(z, kSquare) && libm::fabs(z.re) < 0x1p80 && libm::fabs(z.im) < 100) {
+        Complex g = gamma_of(z);
+        if (libm::isfinite(g.re) && libm::isfinite(g.im))
+            return g;
     }
-    return gamma_windschitl(z);
+    return narrow(gamma_of(widen(z)));
 }

@@ -1,48 +1,228 @@
 // inverse.cpp: inverse circular and hyperbolic functions, each one closed
 // logarithmic formula with its square roots taken by cx_pow(w, 0.5 + 0i).
 //
-//   cx_asin({2, 0})   ~= 1.57079632679 - 1.31695789692i
-//   cx_atanh({-1, 0}) == -inf + NaN i, a singular point
+//   cx_asin({2, 0})       ~= 1.57079632679 - 1.31695789692i
+//   cx_atanh({-1, 0})     == -inf + NaN i, a singular point
+//   cx_asin({0, 1e-20})   == 0 + 1e-20i
+//   cx_atan({1e300, 1})   ~= 1.57079632679 + 1e-300i
 //
-// The arccosine is pi/2 - asin z, formed by the caller.
-#include "complexmath.h"
+// Each formula ends in the logarithm of a value a whose modulus is 1 where
+// the function is real and near its zeros, and which is a small difference
+// of two large terms in one half-plane. Three kinds of region take a careful
+// step there, each named in the function's comment:
+// - near the branch points, where 1 - z^2 (or z^2 + 1) is small, its real
+//   part is formed from the exact squares;
+// - near the zeros, where log|a| keeps only the rounding of |a|^2 against 1,
+//   it is taken from a b = 1 as log1p((|a|^2 - |b|^2) / |b|^2) / 4, with
+//   |a|^2 - |b|^2 written out so that nothing cancels;
+// - where the two terms of a cancel, a is taken as 1 / b, b their difference.
+// Parts beyond 2^250 or below 2^-250 carry the squares wide.
+#include "formulas.h"
+
+namespace {
+
+template <class T>
+struct LogOf {
+    ComplexOf<T> log;  // the formula's logarithm
+    ComplexOf<T> arg;  // the value it is the logarithm of
+};
+
+// Both parts of w below the bound, w not zero.
+template <class T>
+bool near_zero(ComplexOf<T> w, double bound)
+{
+    return libm::fabs(w.re) < bound && libm::fabs(w.im) < bound && (w.re != 0 || w.im != 0);
+}
+
+// Both parts of z below 2^-8, z not zero: there the functions are about z.
+bool small(Complex z) { return near_zero(z, 0x1p-8); }
+bool small(ComplexOf<Wide> z) { return small(narrow(z)); }
+
+// Whether sum keeps less than 2^-12 of term: the other term cancelled it.
+template <class T>
+bool cancels(ComplexOf<T> sum, ComplexOf<T> term)
+{
+    T big = libm::fabs(term.re) + libm::fabs(term.im);
+    return libm::isfinite(big) && (libm::fabs(sum.re) + libm::fabs(sum.im)) * 0x1p12 < big;
+}
+
+/* 1 - x^2 + y^2 from the exact squares, rounded once; |x| within a factor 2 of 1 */
+double one_minus_squares(double x, double y)
+{
+    Exact p = two_prod(x, x), q = two_prod(y, y);
+    Exact s = two_sum(1 - p.hi, q.hi);
+    return s.hi + (s.lo + (q.lo - p.lo)) + 0.0;  // an exact zero is +0, as 1 - t.re gives
+}
+
+/* log|a| for a b = 1, given g = Re(a conj(a) - b conj(b)) / 4 written without cancellation:
+   log(|a|^2 / |b|^2) / 4 = log1p(4 g / |b|^2) / 4; log 1 is +0 */
+double log_modulus(double g, Complex b)
+{
+    return 0.25 * log1p_small(4 * g / (b.re * b.re + b.im * b.im), 0) + 0.0;
+}
+
+/* log(iz + sqrt(1 - z^2)), the logarithm of asin z = -i log(...).
+   Near +-1 (both parts of 1 - z^2 below the bound): the real part of
+   1 - z^2 from exact squares, and log|a| from b = sqrt(1 - z^2) - iz with
+   |a|^2 - |b|^2 = 4 Re(sqrt(1 - z^2) conj(iz)). At small z, log|a| the
+   same way. Where iz and sqrt(1 - z^2) cancel (Im z > 0 and |z| beyond
+   about 45, and the negative real axis): a = 1 / b. */
+template <class T>
+LogOf<T> asin_log(ComplexOf<T> z, double bound)
+{
+    ComplexOf<T> t = cmul(z, z);
+    ComplexOf<T> w = {1 - t.re, 0 - t.im};
+    bool branch = near_zero(w, bound);
+    if (branch)
+        w.re = one_minus_squares(narrow(z.re), narrow(z.im));
+    ComplexOf<T> s = pow_of(w, {0.5, 0});
+    ComplexOf<T> u = cmul({0, 1}, z);
+    ComplexOf<T> a = cadd(u, s);
+    if (cancels(a, u))
+        a = cdiv({1, 0}, csub(s, u));
+    ComplexOf<T> l = log_of(a);
+    if (branch || small(z)) {
+        Complex sd = narrow(s), ud = narrow(u);
+        l.re = log_modulus(sd.re * ud.re + sd.im * ud.im, cx_sub(sd, ud));
+    }
+    return {l, a};
+}
 
 /* asin z = -i log(iz + sqrt(1 - z^2)) */
-Complex cx_asin(Complex z)
+template <class T>
+ComplexOf<T> asin_of(ComplexOf<T> z, double bound)
 {
-    Complex t = cx_mul(z, z);
-    Complex s = cx_pow({1 - t.re, 0 - t.im}, {0.5, 0});
-    Complex u = cx_mul({0, 1}, z);
-    return cx_mul({0, -1}, cx_log(cx_add(u, s)));
+    return cmul({0, -1}, asin_log(z, bound).log);
 }
 
-/* atan z = (i/2) log((1 - iz) / (1 + iz)) */
+Complex asin_near(Complex z, double bound)
+{
+    if (in_range(z, kFourth))
+        return asin_of(z, bound);
+    return narrow(asin_of(widen(z), bound));
+}
+
+}  // namespace
+
+/* asin z = -i log(iz + sqrt(1 - z^2)); careful within 2^-20 of +-1, at
+   small z and in the cancelling half-plane, as asin_log says */
+Complex cx_asin(Complex z) { return asin_near(z, 0x1p-20); }
+
+/* acos z = (h - a.re, 0 - a.im), a = asin z, h = 1.5707963267948966.
+   Near z = 1 the arccosine is small and every error of a in ulps of h is
+   many ulps of it: the careful step of 1 - z^2 starts at 2^-12 there. */
+Complex cx_acos(Complex z)
+{
+    Complex a = asin_near(z, z.re > 0 ? 0x1p-12 : 0x1p-20);
+    return {1.5707963267948966 - a.re, 0.0 - a.im};
+}
+
+/* atan z = (i/2) log((1 - iz) / (1 + iz)).
+   With iz = (u, v) the quotient's imaginary numerator is -2v: once |u|
+   passes 2^53, 1 -+ u round to -+u and the written difference of products
+   loses it, and the sign of the result's real part with it; there it is
+   taken as -2v. At small z, log|q| = log1p(-4u / |1 + iz|^2) / 2. */
+template <class T>
+static ComplexOf<T> atan_of(ComplexOf<T> z)
+{
+    ComplexOf<T> u = cmul({0, 1}, z);
+    ComplexOf<T> n = {1 - u.re, 0 - u.im}, d = {u.re + 1, u.im + 0};
+    ComplexOf<T> q = cdiv(n, d);
+    if (libm::fabs(u.re) >= 0x1p53 && u.im != 0)
+        q.im = -2 * u.im / (d.re * d.re + d.im * d.im);
+    ComplexOf<T> l = log_of(q);
+    if (small(z)) {
+        Complex dd = narrow(d);
+        l.re = 0.5 * log1p_small(-4 * narrow(u.re) / (dd.re * dd.re + dd.im * dd.im), 0) + 0.0;
+    }
+    return cmul({0, 0.5}, l);
+}
+
 Complex cx_atan(Complex z)
 {
-    Complex u = cx_mul({0, 1}, z);
-    Complex q = cx_div({1 - u.re, 0 - u.im}, {u.re + 1, u.im + 0});
-    return cx_mul({0, 0.5}, cx_log(q));
+    if (in_range(z, kFourth))
+        return atan_of(z);
+    return narrow(atan_of(widen(z)));
 }
 
-/* asinh z = log(z + sqrt(z^2 + 1)) */
+/* asinh z = log(z + sqrt(z^2 + 1)).
+   Near +-i (both parts of z^2 + 1 below 2^-20): its real part from exact
+   squares, and log|a| from b = sqrt(z^2 + 1) - z with |a|^2 - |b|^2 =
+   4 Re(sqrt(z^2 + 1) conj(z)); at small z log|a| the same way. Where z and
+   the root cancel (Re z < 0 and |z| beyond about 45): a = 1 / b. */
+template <class T>
+static ComplexOf<T> asinh_of(ComplexOf<T> z)
+{
+    ComplexOf<T> t = cmul(z, z);
+    ComplexOf<T> w = {t.re + 1, t.im + 0};
+    bool branch = near_zero(w, 0x1p-20);
+    if (branch)
+        w.re = one_minus_squares(narrow(z.im), narrow(z.re));
+    ComplexOf<T> s = pow_of(w, {0.5, 0});
+    ComplexOf<T> a = cadd(z, s);
+    if (cancels(a, z))
+        a = cdiv({1, 0}, csub(s, z));
+    ComplexOf<T> l = log_of(a);
+    if (branch || small(z)) {
+        Complex sd = narrow(s), zd = narrow(z);
+        l.re = log_modulus(sd.re * zd.re + sd.im * zd.im, cx_sub(sd, zd));
+    }
+    return l;
+}
+
 Complex cx_asinh(Complex z)
 {
-    Complex t = cx_mul(z, z);
-    Complex s = cx_pow({t.re + 1, t.im + 0}, {0.5, 0});
-    return cx_log(cx_add(z, s));
+    if (in_range(z, kFourth))
+        return asinh_of(z);
+    return narrow(asinh_of(widen(z)));
 }
 
-/* acosh z = log(z + sqrt(z - 1) sqrt(z + 1)) */
+/* acosh z = log(z + sqrt(z - 1) sqrt(z + 1)).
+   Near z = 1 (both parts of z - 1 below 2^-18), log|a| from b = z - m, m
+   the product of the roots, with |a|^2 - |b|^2 = 4 Re(m conj(z)). */
+template <class T>
+static ComplexOf<T> acosh_of(ComplexOf<T> z)
+{
+    ComplexOf<T> p = pow_of(ComplexOf<T>{z.re - 1, z.im - 0}, {0.5, 0});
+    ComplexOf<T> q = pow_of(ComplexOf<T>{z.re + 1, z.im + 0}, {0.5, 0});
+    ComplexOf<T> m = cmul(p, q);
+    ComplexOf<T> l = log_of(cadd(m, z));
+    if (near_zero(ComplexOf<T>{z.re - 1, z.im}, 0x1p-18)) {
+        Complex md = narrow(m), zd = narrow(z);
+        l.re = log_modulus(md.re * zd.re + md.im * zd.im, cx_sub(zd, md));
+    }
+    return l;
+}
+
 Complex cx_acosh(Complex z)
 {
-    Complex p = cx_pow({z.re - 1, z.im - 0}, {0.5, 0});
-    Complex q = cx_pow({z.re + 1, z.im + 0}, {0.5, 0});
-    return cx_log(cx_add(cx_mul(p, q), z));
+    if (in_range(z, kSquare))
+        return acosh_of(z);
+    return narrow(acosh_of(widen(z)));
 }
 
-/* atanh z = (1/2) log((1 + z) / (1 - z)) */
+/* atanh z = (1/2) log((1 + z) / (1 - z)).
+   The quotient's imaginary numerator is 2y: once |x| passes 2^53 the written
+   difference of products loses it, and there it is taken as 2y. At small z,
+   log|q| = log1p(4x / |1 - z|^2) / 2. */
+template <class T>
+static ComplexOf<T> atanh_of(ComplexOf<T> z)
+{
+    ComplexOf<T> n = {z.re + 1, z.im + 0}, d = {1 - z.re, 0 - z.im};
+    ComplexOf<T> q = cdiv(n, d);
+    if (libm::fabs(z.re) >= 0x1p53 && z.im != 0)
+        q.im = 2 * z.im / (d.re * d.re + d.im * d.im);
+    ComplexOf<T> l = log_of(q);
+    if (small(z)) {
+        Complex dd = narrow(d);
+        l.re = 0.5 * log1p_small(4 * narrow(z.re) / (dd.re * dd.re + dd.im * dd.im), 0) + 0.0;
+    }
+    return cmul({0.5, 0}, l);
+}
+
 Complex cx_atanh(Complex z)
 {
-    Complex q = cx_div({z.re + 1, z.im + 0}, {1 - z.re, 0 - z.im});
-    return cx_mul({0.5, 0}, cx_log(q));
+    if (in_range(z, kFourth))
+        return atanh_of(z);
+    return narrow(atanh_of(widen(z)));
 }

@@ -60,6 +60,7 @@ inline double tanh(double x) { return std::tanh(x); }
 inline double floor(double x) { return std::floor(x); }
 inline double fmod(double x, double y) { return std::fmod(x, y); }
 #endif
+inline double fabs(double x) { return std::fabs(x); }
 inline bool isfinite(double x) { return std::isfinite(x); }
 inline bool isnan(double x) { return std::isnan(x); }
 inline bool isinf(double x) { return std::isinf(x); }

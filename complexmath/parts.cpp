@@ -2,8 +2,8 @@
 //
 //   cx_abs(cx_make(3, 4)) == 5
 //   cx_polar(2, 0)        == 2 + 0i
-#include "complexmath.h"
-#include "libm.h"
+//   cx_abs(cx_make(1e200, 1e200)) == 1.4142135623730951e200
+#include "formulas.h"
 
 Complex cx_make(double re, double im) { return {re, im}; }
 
@@ -13,8 +13,16 @@ Complex cx_polar(double r, double theta)
     return {libm::cos(theta) * r, libm::sin(theta) * r};
 }
 
-/* |z| = sqrt(re^2 + im^2), unscaled: parts beyond ~1e154 overflow to inf */
-double cx_abs(Complex z) { return libm::sqrt(z.re * z.re + z.im * z.im); }
+/* |z| = sqrt(re^2 + im^2); the squares carried wide for parts beyond 2^500 or below 2^-500 */
+template <class T>
+static T modulus(ComplexOf<T> z) { return libm::sqrt(z.re * z.re + z.im * z.im); }
+
+double cx_abs(Complex z)
+{
+    if (in_range(z, kSquare))
+        return modulus(z);
+    return narrow(modulus(widen(z)));
+}
 
 /* arg z = atan2(im, re); follows the sign of a zero im */
 double cx_arg(Complex z) { return libm::atan2(z.im, z.re); }

@@ -19,12 +19,6 @@
 
 enum Shape { TWO_REALS, REAL_OF_ONE, ONE_COMPLEX, TWO_COMPLEX };
 
-static Complex Arccosine(Complex z)
-{
-    Complex a = cx_asin(z);
-    return {1.5707963267948966 - a.re, 0.0 - a.im};
-}
-
 // The script ids and what each must compute.
 static const struct Binding {
     int id;
@@ -42,7 +36,7 @@ static const struct Binding {
     {21, TWO_COMPLEX, nullptr, nullptr, nullptr, cx_pow},  {22, ONE_COMPLEX, nullptr, nullptr, cx_sqrt, nullptr},
     {32, ONE_COMPLEX, nullptr, nullptr, cx_sin, nullptr},  {33, ONE_COMPLEX, nullptr, nullptr, cx_cos, nullptr},
     {34, ONE_COMPLEX, nullptr, nullptr, cx_tan, nullptr},  {40, ONE_COMPLEX, nullptr, nullptr, cx_asin, nullptr},
-    {41, ONE_COMPLEX, nullptr, nullptr, Arccosine, nullptr}, {42, ONE_COMPLEX, nullptr, nullptr, cx_atan, nullptr},
+    {41, ONE_COMPLEX, nullptr, nullptr, cx_acos, nullptr}, {42, ONE_COMPLEX, nullptr, nullptr, cx_atan, nullptr},
     {48, ONE_COMPLEX, nullptr, nullptr, cx_sinh, nullptr}, {49, ONE_COMPLEX, nullptr, nullptr, cx_cosh, nullptr},
     {50, ONE_COMPLEX, nullptr, nullptr, cx_tanh, nullptr}, {56, ONE_COMPLEX, nullptr, nullptr, cx_asinh, nullptr},
     {57, ONE_COMPLEX, nullptr, nullptr, cx_acosh, nullptr}, {58, ONE_COMPLEX, nullptr, nullptr, cx_atanh, nullptr},

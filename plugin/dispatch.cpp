@@ -26,13 +26,6 @@ struct Binding {
     } fn;
 };
 
-/* acos z = pi/2 - asin z, part by part: a zero imaginary part of asin z gives +0 */
-static Complex Arccosine(Complex z)
-{
-    Complex a = cx_asin(z);
-    return {1.5707963267948966 - a.re, 0.0 - a.im};
-}
-
 // The script's whole surface; the names are the script header's.
 static constexpr Binding bindings[] = {
     {0x00, TWO_REALS, {.twoReals = cx_make}},    // cx_make(re, im)
@@ -51,7 +44,7 @@ static constexpr Binding bindings[] = {
     {0x21, ONE_COMPLEX, {.unary = cx_cos}},      // cx_cos(z)
     {0x22, ONE_COMPLEX, {.unary = cx_tan}},      // cx_tan(z)
     {0x28, ONE_COMPLEX, {.unary = cx_asin}},     // cx_asin(z)
-    {0x29, ONE_COMPLEX, {.unary = Arccosine}},   // cx_acos(z)
+    {0x29, ONE_COMPLEX, {.unary = cx_acos}},     // cx_acos(z)
     {0x2A, ONE_COMPLEX, {.unary = cx_atan}},     // cx_atan(z)
     {0x30, ONE_COMPLEX, {.unary = cx_sinh}},     // cx_sinh(z)
     {0x31, ONE_COMPLEX, {.unary = cx_cosh}},     // cx_cosh(z)

@@ -776,6 +776,10 @@ static void CheckDispatcherFrame()
         CheckRealResult(Run(1, s), X(5), "id 1 of 3+4i is 5.0, a double");
     }
     {
+        Item s[] = {Open(), Cx(1e200, 1e200), Close(), End()};
+        CheckRealResult(Run(1, s), U(1.4142135623730951e200), "id 1 of 1e200+1e200i: the squares carried wide");
+    }
+    {
         Item s[] = {Open(), Cx(3, 4, -1), Close(), End()};
         CheckRealResult(Run(1, s), X(5), "GetArg's status -1 also means a value was read");
     }
@@ -1192,6 +1196,8 @@ static void CheckOperators()
         {2, 0, 1, 0, 1, X(-1), X(0.0), "i * i = -1+0i"},
         {3, 1, 2, 3, -4, X(-0.2), X(0.4), "(1+2i) / (3-4i) = -0.2+0.4i"},
         {3, 1, 2, 0, 0, N(), N(), "(1+2i) / 0 = NaN+NaN i, no error"},
+        {3, 1e200, 1e200, 1e200, 1e200, X(1), X(0.0), "(1e200+1e200i) / itself = 1+0i, the divisor carried wide"},
+        {3, 1, 0, 1e200, 1e200, U(5e-201), U(-5e-201), "1 / (1e200+1e200i) = 5e-201-5e-201i"},
     };
     for (const auto& c : arithmetic) {
         left.Fill();
@@ -1384,6 +1390,16 @@ static const struct MathCase {
     {49, 800, -0.0, N(), N(), "cosh(800-0i) = NaN+NaN i"},
     {48, 800, 1, N(), N(), "sinh(800+1i) = NaN+NaN i"},
     {48, -800, 1, N(), N(), "sinh(-800+1i) = NaN+NaN i"},
+    // intermediates carried past the double range, and steps that would cancel
+    {34, 0.5, 400, X(0.0), X(1), "tan(0.5+400i) = 0+1i: its quotient's squares carried wide"},
+    {50, 400, 0.5, X(1), X(0.0), "tanh(400+0.5i) = 1+0i"},
+    {48, 709.5, 1, A(3.6605111637274e307, 1e294), A(5.7009083625746e307, 1e294), "sinh(709.5+1i) finite"},
+    {16, 1e-200, 0, A(-460.51701859881, 1e-11), X(0.0), "log(1e-200) = -460.517"},
+    {22, 1e-300, 1e-300, A(1.0986841134678e-150, 1e-163), A(4.5508986056223e-151, 1e-164), "sqrt(1e-300+1e-300i)"},
+    {40, -871.65, 392.77, A(-1.1474390464822, 1e-12), A(7.5559628974774, 1e-12), "asin(-871.65+392.77i)"},
+    {42, 1, 1e17, U(halfPi), A(0, 1e-16), "atan(1+1e17i): the sign of its real part kept"},
+    {48, 1e-20, 0, U(1e-20), X(0.0), "sinh(1e-20) = 1e-20"},
+    {56, 1e-30, 0, U(1e-30), X(0.0), "asinh(1e-30) = 1e-30"},
     // projection
     {64, inf, -inf, X(inf), X(0.0), "proj(+inf-inf i) = +inf+0i"},
     {64, -inf, inf, X(inf), X(0.0), "proj(-inf+inf i) = +inf+0i"},

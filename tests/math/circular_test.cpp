@@ -45,8 +45,19 @@ const Case kCases[] = {
     CX(cx_cosh, {800, -0.0}, kNaN, kNaN),
     CX(cx_sinh, {800, 1}, kNaN, kNaN),
     CX(cx_sinh, {-800, 1}, kNaN, kNaN),
-    // Intermediates are plain doubles: (cos x cosh y)^2 overflows here.
-    CX(cx_tan, {0.5, 400}, kNaN, kNaN),
+    // Once infinite or NaN, now the true values: the squares of the quotient
+    // and the doubled difference 2 (e^z - e^-z) carried past the range. The
+    // tangent at 0.5 + 400i is i to 1.7e-348, which rounds to +0.
+    CX(cx_tan, {0.5, 400}, kPosZero, exact(1)),
+    CX(cx_tanh, {400, 0.5}, exact(1), kPosZero),
+    CX(cx_tanh, {709, 1}, exact(1), kTiny),
+    CX(cx_sinh, {709.5, 1}, about(3.6605111637274e+307, 14), about(5.7009083625746e+307, 14)),
+    CX(cx_cosh, {-709.5, 2}, about(-2.8193663517372e+307, 14), about(-6.160427867684e+307, 13)),
+    // e^x - e^-x cancels for small x: there it is 2 sinh x.
+    CX(cx_sinh, {1e-20, 0}, about(1e-20, 14), kPosZero),
+    CX(cx_sinh, {1e-10, 3.141592653589793}, about(-1e-10, 14), about(1.2246467991474e-16, 14)),
+    CX(cx_cosh, {1e-10, 1.5707963267948966}, about(6.1232339957368e-17, 14), about(1e-10, 14)),
+    CX(cx_tanh, {1e-20, 1e-20}, about(1e-20, 14), about(1e-20, 14)),
 };
 
 using CircularHyperbolic = CxCase;

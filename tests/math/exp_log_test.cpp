@@ -83,6 +83,17 @@ const Case kCases[] = {
     CX(cx_sqrt, {4, 0}, exact(2), kPosZero),
     CX(cx_sqrt, {3, 4}, near(2, 1e-15), near(1, 1e-15)),
     CX(cx_sqrt, {0, 0}, kPosZero, kPosZero),
+
+    // Once plainly wrong, now the true values: the squared modulus carried
+    // past the double range, and log|z| near z = 1 from the exact |z|^2 - 1.
+    CX(cx_log, {1e-200, 0}, about(-460.51701859881, 14), kPosZero),
+    CX(cx_log, {1e200, 1e200}, about(460.86359218909, 14), about(0.78539816339745, 14)),
+    CX(cx_log, {0.99999999999999778, -1.1e-8}, about(-2.1599460492503e-15, 14), about(-1.1e-8, 14)),
+    CX(cx_log10, {0.99999999999999778, -1.1e-8}, about(-9.3805265039814e-16, 14),
+       about(-4.7772393009358e-9, 14)),
+    CX(cx_sqrt, {1e-300, 1e-300}, about(1.0986841134678e-150, 14), about(4.5508986056223e-151, 14)),
+    CX(cx_sqrt, {1e300, 1e300}, about(1.0986841134678e+150, 14), about(4.5508986056223e+149, 14)),
+    CX(cx_pow, {1e-300, 0}, {0.5, 1}, about(9.305603952199e-151, 13), about(3.6613843126361e-151, 13)),
 };
 
 using ExpLogPow = CxCase;

@@ -55,6 +55,11 @@ const Case kCases[] = {
     CX(cx_gamma, {-0.5, 0}, about(-3.5448495, 8), kTiny),
     CX(cx_gamma, {0.25, 0}, about(3.6224201, 8), kTiny),
     CX(cx_gamma, {0, 1}, about(-0.1549329, 7), about(-0.4980180, 7)),
+
+    // Once infinite or NaN: sin(pi z) and 810 z^6 squared carried past the range.
+    CX(cx_gamma, {1e-200, 0}, about(1e200, 14), kTiny),
+    CX(cx_gamma, {-0.5, 150}, about(-7.8461622012393e-105, 11), about(1.7856702789075e-106, 10)),
+    CX(cx_gamma, {2, 200}, about(8.9462808580052e-134, 11), about(2.4287116070211e-133, 11)),
 };
 
 using ProjGamma = CxCase;

@@ -251,8 +251,8 @@ TEST_F(Dispatch, PowerWithANestedLogarithmInTheExponent)
     EXPECT_TRUE(Same(z.im, 2.0)) << z.im;
 }
 
-// The derived arccosine: pi/2 - asin z, part by part.
-TEST_F(Dispatch, ArccosineFromTheArcsine)
+// The arccosine, pi/2 - asin z part by part, at its branch points and zero.
+TEST_F(Dispatch, ArccosineAtItsListedValues)
 {
     static const struct {
         Complex z, want;
@@ -266,9 +266,7 @@ TEST_F(Dispatch, ArccosineFromTheArcsine)
     for (const auto& c : cases) {
         SetUp();
         host.ComplexArg(c.z);
-        Complex a = cx_asin(c.z);
         Complex got = ComplexResult(FunctionDispatch(&type, 41));
-        EXPECT_TRUE(Same(got.re, 1.5707963267948966 - a.re));
         EXPECT_TRUE(Same(got.im, c.want.im)) << c.z.re << "," << c.z.im << ": " << got.im;
         EXPECT_NEAR(got.re, c.want.re, 1e-15);
     }
@@ -282,7 +280,7 @@ TEST_F(Dispatch, OneArgumentIdsCallTheirFunctions)
         Complex (*fn)(Complex);
     } cases[] = {
         {16, cx_log},  {17, cx_log10}, {20, cx_exp},   {22, cx_sqrt},  {32, cx_sin},   {33, cx_cos},
-        {34, cx_tan},  {40, cx_asin},  {42, cx_atan},  {48, cx_sinh},  {49, cx_cosh},  {50, cx_tanh},
+        {34, cx_tan},  {40, cx_asin},  {41, cx_acos},  {42, cx_atan},  {48, cx_sinh},  {49, cx_cosh},  {50, cx_tanh},
         {56, cx_asinh}, {57, cx_acosh}, {58, cx_atanh}, {64, cx_proj}, {65, cx_gamma}, {3, cx_conj},
     };
     const Complex z{0.75, -1.25};

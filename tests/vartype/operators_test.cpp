@@ -34,8 +34,11 @@ TEST_F(Operators, Arithmetic)
         {3, {1, 1}, {-0.0, 0}, {NAN, NAN}},
         {0, {-0.0, -0.0}, {-0.0, 0.0}, {-0.0, 0.0}},
         {1, {0.0, 0.0}, {0.0, -0.0}, {0.0, 0.0}},
-        {2, {1e200, 1e200}, {1e200, 0}, {INFINITY, INFINITY}},  // no scaling
-        {3, {1, 0}, {1e200, 1e200}, {0, -0.0}},
+        {2, {1e200, 1e200}, {1e200, 0}, {INFINITY, INFINITY}},  // the true product overflows
+        {2, {1e300, 1e-300}, {1e-300, 1e300}, {0, INFINITY}},
+        {3, {1, 0}, {1e200, 1e200}, {5e-201, -5e-201}},         // the divisor carried wide
+        {3, {1e200, 1e200}, {1e200, 1e200}, {1, 0}},
+        {3, {1e-300, 0}, {1e-300, 1e-300}, {0.5, -0.5}},
     };
     for (const auto& c : cases) {
         Complex left = c.left;

@@ -423,6 +423,55 @@ def same_bits(p, q):
     return True
 
 
+def reason_of(lib, dbl, met):
+    """Why the library's result differs from its formula evaluated in doubles:
+    None when it does not; "range" when that evaluation took an intermediate
+    out of the double range; "region" when it passed a guarded region; else
+    "unexplained", which is a fault."""
+    if same_bits(lib, dbl):
+        return None
+    if "range" in met:
+        return "range"
+    if any(":" in m for m in met):
+        return "region"
+    return "unexplained"
+
+
+def further(now, before):
+    """Whether a result is further from the true value than the earlier one,
+    in norm ulps: a finite result never is than an infinite or NaN one."""
+    if now[0] == "kind":
+        return before[0] != "kind"
+    if before[0] == "kind":
+        return False
+    return now[2] > before[2]
+
+
+PLAIN = 2.0 ** 32  # beyond this many ulps in norm a result is plainly wrong
+
+
+def plainly_wrong(c):
+    """By the formula's exact value, whose kind the comparison has checked."""
+    return c is not None and (c[0] == "kind" or (c[0] == "ok" and c[2] > PLAIN))
+
+
+def formula_exact_zeros(fn, x):
+    """The parts of the exact formula that are exact zeros, with their signs:
+    [(part index, negative)]."""
+    # Beyond the input's exponent range, so that a sum with 1 keeps its parts.
+    with mpmath.mp.workprec(formulas.FORMULA_PRECISIONS[0] + 4 * formulas._depth(x)):
+        parts = formulas.evaluate(formulas.Exact, fn, x)
+    return [(i, p.neg) for i, p in enumerate(parts) if p.exact and p.v == 0]
+
+
+def zero_signs_kept(now, before, zeros):
+    """Whether every exact zero of the formula that the earlier result had, a
+    zero of the same sign, the result has too."""
+    def has(r, i, negative):
+        return r[i] == 0 and (math.copysign(1.0, r[i]) < 0) == negative
+    return all(has(now, i, neg) for i, neg in zeros if has(before, i, neg))
+
+
 def measure(task):
     """One input: the true value (both sides of a cut), the exact formula, and
     the errors of the library, the C library and the formula."""
@@ -436,7 +485,10 @@ def measure(task):
     result = {"fn": fn, "x": x, "lib": lib, "clib": clib, "want": want,
               "true_d": (formulas.to_double(tre), formulas.to_double(tim)),
               "unconverged": not t_converged}
-    result["replica"] = same_bits(lib, formulas.double_value(fn, x))
+    dbl, met = formulas.double_value_met(fn, x)
+    result["dbl"] = dbl
+    result["met"] = met
+    result["reason"] = reason_of(lib, dbl, met)
     if not all(math.isfinite(v) for v in result["true_d"][:1 if fn in REAL_VALUED else 2]):
         result["status"] = "true-nonfinite"
         return result
@@ -462,28 +514,34 @@ def measure(task):
     result["formula_d"] = (formulas.to_double(fre), formulas.to_double(fim))
     result["unconverged"] = result["unconverged"] or not f_converged
     result["a"] = against_true(lib)
+    result["a0"] = against_true(dbl)
     result["b"] = against_true(clib) if clib is not None else None
     result["c"] = compare(fn, lib, formula)
+    result["c0"] = compare(fn, dbl, formula)
     result["d"] = against_true(formula)
+    result["zero_signs"] = zero_signs_kept(lib, dbl, formula_exact_zeros(fn, x))
     return result
 
 
 def measure_plot(task):
     """One point of an error map: (log10 of the library's part error in ulps,
-    None where a part is infinite or NaN; whether the library's result is its
-    formula's in doubles, bit for bit)."""
+    None where a part is infinite or NaN; why the library's result differs
+    from its formula's in doubles, None where it does not; whether it is
+    further from the true value than that)."""
     fn, x, lib = task
-    replica = same_bits(lib, formulas.double_value(fn, x))
+    dbl, met = formulas.double_value_met(fn, x)
+    reason = reason_of(lib, dbl, met)
     try:
         tre, tim, _ = formulas.true_value(fn, x)
     except (ValueError, ZeroDivisionError):  # a pole or singular point
-        return None, replica
+        return None, reason, False
     if not all(math.isfinite(formulas.to_double(v)) for v in (tre, tim)):
-        return None, replica
-    kind, pw, _ = compare(fn, lib, (tre, tim))
-    if kind != "ok":
-        return None, replica
-    return math.log10(max(pw, 0.01)), replica
+        return None, reason, False
+    now, before = compare(fn, lib, (tre, tim)), compare(fn, dbl, (tre, tim))
+    far = reason == "region" and further(now, before)
+    if now[0] != "ok":
+        return None, reason, far
+    return math.log10(max(now[1], 0.01)), reason, far
 
 
 # ---------------------------------------------------------------------------
@@ -532,37 +590,35 @@ def worst(results, key, metric=2):
 
 
 def cmath_report(case_results):
-    """Per function: counts of the library, the C library and the reference."""
+    """Per function: counts of the library now and before, the C library and
+    the reference."""
     rows = {}
     for (case_id, fn, x, want), r in case_results:
-        row = rows.setdefault(fn, {"total": 0, "met": 0, "met_mod": 0, "formula": 0,
-                                   "cut": 0, "range": 0, "rounding": 0, "c_met": 0,
-                                   "c_worst": 0.0, "c_total": 0, "ref_bad": [], "lib_zero_sign": 0,
-                                   "misses": []})
+        row = rows.setdefault(fn, {"total": 0, "met": 0, "met0": 0, "met_mod": 0, "met_mod0": 0,
+                                   "formula": 0, "cut": 0, "range": 0, "range0": 0,
+                                   "rounding": 0, "rounding0": 0, "c_met": 0, "c_worst": 0.0,
+                                   "c_total": 0, "ref_bad": [], "misses": []})
         row["total"] += 1
-        lib = r["lib"]
         parts = slice(0, 1) if fn in REAL_VALUED else slice(0, 2)
         if r["status"] != "ok" or r["true_d"][parts] != want[parts]:
             row["ref_bad"].append(case_id)  # mpmath's value does not round to it
             if r["status"] != "ok":
                 continue
-        if cmath_meets(lib, want, fn):
-            row["met"] += 1
-            for g, w in zip(lib, want):
-                if g == 0 and w == 0 and math.copysign(1, g) != math.copysign(1, w):
-                    row["lib_zero_sign"] += 1
-                    break
-        else:
-            if cmath_meets(r["formula_d"], want, fn):
+        for lib, now in ((r["lib"], True), (r["dbl"], False)):
+            suffix = "" if now else "0"
+            if cmath_meets(lib, want, fn):
+                row["met" + suffix] += 1
+            elif cmath_meets(r["formula_d"], want, fn):
                 reason = "range" if not all(math.isfinite(v) for v in lib) else "rounding"
-            elif r["d"][0] == "cut":
-                reason = "cut"  # the formula itself gives the other side
-            else:
-                reason = "formula"
-            row[reason] += 1
-            row["misses"].append((case_id, x, reason))
-        if modulus_meets(lib, want):
-            row["met_mod"] += 1
+                row[reason + suffix] += 1
+                if now:
+                    row["misses"].append((case_id, x, reason))
+            elif now:
+                reason = "cut" if r["d"][0] == "cut" else "formula"
+                row[reason] += 1
+                row["misses"].append((case_id, x, reason))
+            if modulus_meets(lib, want):
+                row["met_mod" + suffix] += 1
         if r["clib"] is not None:
             row["c_total"] += 1
             if cmath_meets(r["clib"], want, fn):
@@ -615,21 +671,57 @@ def write_plot(fn, xs, ys, values, path):
 # ---------------------------------------------------------------------------
 # The report.
 
-def spot(results_by_fn, fn, x):
-    """The measured result at one grid input, or None."""
-    for r in results_by_fn.get(fn, []):
-        if r["x"] == x:
-            return r
+def arrow(before, now):
+    """A cell "before → now", or one value when both read the same."""
+    b, n = fmt(before), fmt(now)
+    return n if b == n else "%s → %s" % (b, n)
+
+
+def apart(r):
+    """Why a plainly wrong (c) is not the evaluation's: the C library's exp,
+    cosh or sinh overflowed on a finite argument, whose double result the
+    formula takes as it is; or the formula's own value is itself plainly
+    wrong (d), so that evaluating it exactly would not make the result right."""
+    if "overflow" in r["met"]:
+        return "overflow"
+    if plainly_wrong(r["d"]) and r["d"][0] != "cut":
+        return "formula"
     return None
 
 
-def rel_error(got, true):
-    return abs(complex(*got) - complex(*true)) / abs(complex(*true))
+def classify(results, plots_by_fn):
+    """Per function: counts of the identity check over grids, cmath cases
+    and error maps."""
+    rows = {}
+    for fn, _, _ in FUNCTIONS:
+        rows[fn] = {"total": 0, "same": 0, "range": 0, "region": 0, "region_fine": 0,
+                    "further": 0, "zero_signs": 0, "unexplained": 0}
+    for r in results:
+        row = rows[r["fn"]]
+        row["total"] += 1
+        reason = r["reason"]
+        row[reason or "same"] += 1
+        if reason == "region":
+            if r["status"] == "ok" and not plainly_wrong(r["c0"]):
+                row["region_fine"] += 1
+            if r["status"] == "ok" and further(r["a"], r["a0"]):
+                row["further"] += 1
+        if r["status"] == "ok" and not r["zero_signs"]:
+            row["zero_signs"] += 1
+    for fn, points in plots_by_fn.items():
+        row = rows[fn]
+        for _, reason, far in points:
+            row["total"] += 1
+            row[reason or "same"] += 1
+            if far:
+                row["further"] += 1
+    return rows
 
 
-def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn, deviations):
+def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn, plots_by_fn):
     lines = []
     w = lines.append
+    all_results = [r for rs in results_by_fn.values() for r in rs] + [r for _, r in case_results]
     w("# Accuracy of the cx_ functions")
     w("")
     w("Generated by `tools/accuracy/accuracy.py`; do not edit by hand. Regenerate with:")
@@ -647,13 +739,30 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
           mpmath.__version__, sys.version.split()[0]))
     w("A smoke run of a few hundred points: `accuracy.py --quick --out /tmp/acc`.")
     w("")
+    w("## Before and now")
+    w("")
+    w("Each function is its formula, as before. What changed is how a formula is "
+      "evaluated where plain doubles would give a plainly wrong result: an intermediate "
+      "that would overflow or underflow is carried in a wider exponent range (a double "
+      "and a separate exponent, `complexmath/wide.h`), and a step whose two terms would "
+      "cancel the result's digits is evaluated, in the regions each function's comment "
+      "names, in an algebraically identical form that does not cancel or with more "
+      "precision. Everywhere else a result is the formula evaluated in doubles, bit for "
+      "bit, as before.")
+    w("")
+    w("*Before* is the library as it was: the formula evaluated operation by operation in "
+      "doubles with the C library's real functions (formulas.py, through ctypes), which "
+      "the earlier report found to be the library's result bit for bit at every one of "
+      "its 328204 points. It is recomputed here at every point, so each table shows both "
+      "on the same inputs: a cell *x → y* is before → now, a single value is unchanged.")
+    w("")
     w("## How it is measured")
     w("")
     w("`accuracy_probe` (tools/accuracy/probe.cpp, built with the library's own flags) reads "
       "inputs as hex floats and prints, as hex floats, this library's result and the C "
       "library's C99 counterpart's on the same doubles, so that no bit is lost on the way. "
-      "The arccosine is formed as the script function id 41 forms it, "
-      "(1.5707963267948966 − a.re, 0 − a.im) with a = cx_asin(z). cx_pow is sampled with %d "
+      "The arccosine is cx_acos, the script function id 41: "
+      "(1.5707963267948966 − a.re, 0 − a.im) with a the arcsine. cx_pow is sampled with %d "
       "exponents on every base: %s. cx_gamma has only the real `tgamma` to compare with, "
       "so its column (b) covers the real axis only. cx_polar has no C counterpart." % (
           len(EXPONENTS), ", ".join("%g%+gi" % e for e in EXPONENTS)))
@@ -664,11 +773,9 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
       "that. mpmath has no signed zeros: where a function has a branch cut, a zero part "
       "of the input moves it off the axis toward the side the zero's sign names (the "
       "convention of C99 and of CPython's cmath), by 2^-150 and by 2^-300 of its size, "
-      "and a part that shrinks with the offset counts as zero. The *reference off* column "
-      "of the cmath table below counts the cases whose correctly rounded expected value "
-      "these true values do not reproduce. On a cut the other side's value is computed "
-      "too: a result that lies on the other side of the cut is counted under *cut*, not "
-      "as an error of many ulps.")
+      "and a part that shrinks with the offset counts as zero. On a cut the other side's "
+      "value is computed too: a result that lies on the other side of the cut is counted "
+      "under *cut*, not as an error of many ulps.")
     w("")
     w("The exact formula (tools/accuracy/formulas.py) re-evaluates each function's formula "
       "operation by operation as the library writes it: the same products and quotients in "
@@ -677,9 +784,8 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
       "cx_gamma's integer, pole, reflection and Windschitl cases), with the IEEE sign of "
       "every zero kept, but every operation exact and every real function exact. Values "
       "are carried with an exactness flag and re-evaluated at 320, 640, ... 5120 bits "
-      "until each part converges, so a cancellation is resolved rather than rounded. The "
-      "exponent range is unbounded: where the library's doubles overflow inside a formula "
-      "whose exact value is finite, (c) shows a *kind* mismatch.")
+      "until each part converges, so a cancellation is resolved rather than rounded. Its "
+      "exponent range is unbounded.")
     w("")
     w("The numbers are those of the Linux build, whose formulas call glibc's real "
       "functions; the Windows DLL calls msvcrt's, so its last bits can differ.")
@@ -701,26 +807,31 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
     w("")
     w("Columns: (a) this library against the true value; (b) the C library against the "
       "true value; (c) this library against the exact value of its own formula, the error "
-      "of evaluating in doubles; (d) the exact formula against the true value, the "
-      "formula's own error.")
+      "of evaluating it; (d) the exact formula against the true value, the formula's own "
+      "error.")
     w("")
 
     for metric, title in ((2, "norm"), (1, "per part")):
         w("## Errors in ulps, %s" % title)
         w("")
         w("| function | C counterpart | points | (a) max | (a) median | (b) max | (b) median "
-          "| (c) max | (c) median | (d) max | (d) median | kind a/b/c | cut a/b |")
-        w("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|")
+          "| (c) max | (c) median | (d) max | (d) median | kind a | kind b | kind c | cut a/b |")
+        w("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|---|---|")
         for fn, name, cname in FUNCTIONS:
             rs = results_by_fn[fn]
             cells = []
-            for key in "abcd":
+            for key, before in (("a", "a0"), ("b", None), ("c", "c0"), ("d", None)):
                 s = summary(rs, key, metric)
-                cells += [fmt(s[0]), fmt(s[1])] if s else ["–", "–"]
+                s0 = summary(rs, before, metric) if before else s
+                cells += [arrow(s0[0] if s0 else None, s[0] if s else None),
+                          arrow(s0[1] if s0 else None, s[1] if s else None)]
             n = sum(1 for r in rs if r["status"] == "ok")
-            kinds = "/".join(str(count(rs, key, "kind")) for key in "abc")
+            kinds = [arrow(count(rs, "a0", "kind"), count(rs, "a", "kind")),
+                     str(count(rs, "b", "kind")),
+                     arrow(count(rs, "c0", "kind"), count(rs, "c", "kind"))]
             cuts = "/".join(str(count(rs, key, "cut")) for key in "ab")
-            w("| %s | %s | %d | %s | %s | %s |" % (name, cname, n, " | ".join(cells), kinds, cuts))
+            w("| %s | %s | %d | %s | %s | %s |" % (name, cname, n, " | ".join(cells),
+                                                   " | ".join(kinds), cuts))
         w("")
     left_out = ", ".join("%s %d" % (LIBRARY_NAME[fn], sum(
         1 for r in results_by_fn[fn] if r["status"] == "true-nonfinite"))
@@ -731,35 +842,23 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
       "precision (kept, at that precision): %d." % unconverged)
     w("")
 
-    w("## The library against its formulas in doubles")
-    w("")
-    w("Each formula is also evaluated in doubles, operation by operation, with the C "
-      "library's real functions called through ctypes (the same functions the library "
-      "calls). Of the %d results of this run (grids, cmath cases and error maps), %d are "
-      "that evaluation bit for bit, zero signs included (a NaN matches any NaN)%s" % (
-          args.replica_total, args.replica_total - len(deviations),
-          "." if not deviations else "; these are not:"))
-    w("")
-    for fn, x, lib in deviations[:20]:
-        w("- %s at `%s`: %r; its formula in doubles gives %r" % (
-            LIBRARY_NAME[fn], show_input(x), lib, formulas.double_value(fn, x)))
-    if deviations:
-        w("")
-    w("So column (c) is the whole error of evaluating each formula in doubles, and "
-      "nothing else.")
-    w("")
+    lines += plainly_wrong_table(results_by_fn)
+    lines += identity_table(all_results, plots_by_fn)
+
     w("## Worst inputs of this library (norm)")
     w("")
-    w("| function | input | (a) norm | (a) per part | (c) norm | (d) norm |")
-    w("|---|---|---:|---:|---:|---:|")
+    w("| function | input | (a) norm | (a) norm before | (a) per part | (c) norm | (d) norm |")
+    w("|---|---|---:|---:|---:|---:|---:|")
     for fn, name, _ in FUNCTIONS:
         r = worst(results_by_fn[fn], "a")
         if r is None:
             continue
         c = r["c"][2] if r["c"][0] == "ok" else None
         d = r["d"][2] if r["d"][0] in ("ok", "cut") else None
-        w("| %s | `%s` | %s | %s | %s | %s |" % (name, show_input(r["x"]), fmt(r["a"][2]),
-                                                fmt(r["a"][1]), fmt(c), fmt(d)))
+        a0 = r["a0"][2] if r["a0"][0] in ("ok", "cut") else "kind"
+        w("| %s | `%s` | %s | %s | %s | %s | %s |" % (
+            name, show_input(r["x"]), fmt(r["a"][2]), a0 if a0 == "kind" else fmt(a0),
+            fmt(r["a"][1]), fmt(c), fmt(d)))
     w("")
 
     rows = cmath_report(case_results)
@@ -773,8 +872,7 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
       "A miss is the formula's when the exact formula's value, rounded to doubles, misses "
       "too (*cut*: the formula gives the other side of a branch cut); otherwise it is the "
       "evaluation's: *rounding*, or *range* when the library has an infinite or NaN "
-      "part (an intermediate overflowed or underflowed). The reference column checks "
-      "this report's own true values: the number of "
+      "part. The reference column checks this report's own true values: the number of "
       "cases whose mpmath value does not round to the expected value." % (
           os.path.relpath(CMATH_FILE, ROOT)))
     w("")
@@ -783,25 +881,28 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
     w("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     totals = {}
     order = [f for f, _, _ in FUNCTIONS]
+    keys = ("total", "met", "met0", "met_mod", "met_mod0", "formula", "cut", "rounding",
+            "rounding0", "range", "range0", "c_met", "c_total")
     for fn in sorted(rows, key=order.index):
         row = rows[fn]
-        for key in ("total", "met", "met_mod", "formula", "cut", "rounding", "range",
-                    "c_met", "c_total"):
+        for key in keys:
             totals[key] = totals.get(key, 0) + row[key]
         totals["c_worst"] = max(totals.get("c_worst", 0), row["c_worst"])
         totals["ref_bad"] = totals.get("ref_bad", 0) + len(row["ref_bad"])
-        w("| %s | %d | %d | %d | %d | %d | %d | %d | %d/%d | %s | %d |" % (
-            LIBRARY_NAME[fn], row["total"], row["met"], row["met_mod"], row["formula"],
-            row["cut"], row["rounding"], row["range"], row["c_met"], row["c_total"],
-            fmt(row["c_worst"]), len(row["ref_bad"])))
-    w("| all | %d | %d | %d | %d | %d | %d | %d | %d/%d | %s | %d |" % (
-        totals["total"], totals["met"], totals["met_mod"], totals["formula"], totals["cut"],
-        totals["rounding"], totals["range"], totals["c_met"], totals["c_total"],
-        fmt(totals["c_worst"]), totals["ref_bad"]))
+    for fn, row in [(fn, rows[fn]) for fn in sorted(rows, key=order.index)] + [("all", None)]:
+        row = row or dict(totals, ref_bad=[None] * totals["ref_bad"])
+        w("| %s | %d | %s | %s | %d | %d | %s | %s | %d/%d | %s | %d |" % (
+            LIBRARY_NAME.get(fn, fn), row["total"], arrow(row["met0"], row["met"]),
+            arrow(row["met_mod0"], row["met_mod"]), row["formula"], row["cut"],
+            arrow(row["rounding0"], row["rounding"]), arrow(row["range0"], row["range"]),
+            row["c_met"], row["c_total"], fmt(row["c_worst"]), len(row["ref_bad"])))
     w("")
     w("cx_abs and cx_arg are checked on the cases of `polar` (modulus and phase), "
       "cx_polar on those of `rect`; the other rows are the file's functions of the same "
-      "names, the arccosine on `acos`.")
+      "names, the arccosine on `acos`. *range* before counts the cases where the earlier "
+      "library had an infinite or NaN part; every one of them now has the true value "
+      "unless the C library's exp, cosh or sinh overflows inside the formula, which the "
+      "formula takes as it is.")
     w("")
     main16 = [fn for fn in rows if fn not in ("abs", "arg", "polar")]
     n16 = sum(rows[f]["total"] for f in main16)
@@ -811,7 +912,7 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
       "polar and rect): it meets %d, fails %d, and its worst result is %s ulps from the "
       "expected value." % (n16, c16, n16 - c16, fmt(cw16)))
     w("")
-    w("Cases this library misses, by reason:")
+    w("Cases this library misses now, by reason:")
     w("")
     for fn in sorted(rows, key=order.index):
         misses = rows[fn]["misses"]
@@ -824,16 +925,16 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
             shown = ", ".join(items[:6]) + (", ..." if len(items) > 6 else "")
             w("- %s, %s (%d): %s" % (LIBRARY_NAME[fn], reason, len(items), shown))
     w("")
-    lines += region_table(results_by_fn)
-    lines += discussion(results_by_fn, rows)
+    lines += band_table(results_by_fn)
+    lines += regions_discussion(results_by_fn, rows)
     w("")
     w("## Error maps")
     w("")
-    w("One map per function in `docs/accuracy/`: the error of this library against the "
-      "true value on a regular grid that misses the axes, as log10 of the worse part's "
-      "error in ulps of that part (the per-part measure), from 0.01 ulps (−2) up to 1e8 ulps "
-      "(8 and beyond; cx_gamma's map goes up to 1e16); red marks an infinite or NaN "
-      "part where the true value is finite. "
+    w("One map per function in `docs/accuracy/`: the error of this library, as it is now, "
+      "against the true value on a regular grid that misses the axes, as log10 of the "
+      "worse part's error in ulps of that part (the per-part measure), from 0.01 ulps (−2) "
+      "up to 1e8 ulps (8 and beyond; cx_gamma's map goes up to 1e16); red marks an "
+      "infinite or NaN part where the true value is finite. "
       "cx_pow's map is of z^(1/3 + 0i); cx_polar's has the angle across and the modulus "
       "up; cx_proj has none, as it returns every finite input unchanged.")
     w("")
@@ -843,6 +944,73 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
     w("")
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")
+
+
+def plainly_wrong_table(results_by_fn):
+    out = ["## Plainly wrong results", "",
+           "A result is *plainly wrong* when its formula's exact value is finite and "
+           "representable but the result has an infinite or NaN part, or departs from that "
+           "value by more than 2^32 ulps in norm (past that even the six digits of the text "
+           "form can be wrong): column (c) beyond 2^32, or a kind mismatch in (c). Counted "
+           "apart: points where the C library's exp, cosh or sinh overflows on a finite "
+           "argument (*overflow*), whose +inf the formula takes as it is (cx_cosh of "
+           "800 + 0i is NaN + NaN·i); and points where the exact formula is itself plainly "
+           "wrong, column (d), so that no evaluation of it could be right (*formula*: the "
+           "poles of cx_gamma's reflection, and the arccosine's real part next to z = 1, "
+           "smaller there than the 6.1e-17 by which its constant 1.5707963267948966 falls "
+           "short of π/2).", "",
+           "| function | points | plainly wrong before | now | now, apart: overflow | formula "
+           "| (c) norm max now, without those | (c) norm median now |",
+           "|---|---:|---:|---:|---:|---:|---:|---:|"]
+    for fn, name, _ in FUNCTIONS:
+        rs = [r for r in results_by_fn[fn] if r["status"] == "ok"]
+        before = sum(1 for r in rs if plainly_wrong(r["c0"]))
+        now = [r for r in rs if plainly_wrong(r["c"])]
+        reasons = [apart(r) for r in now]
+        kept = [r["c"][2] for r in rs if r["c"][0] == "ok" and not (plainly_wrong(r["c"]) and apart(r))]
+        out.append("| %s | %d | %d | %d | %d | %d | %s | %s |" % (
+            name, len(rs), before, reasons.count(None), reasons.count("overflow"),
+            reasons.count("formula"), fmt(max(kept)) if kept else "–",
+            fmt(statistics.median(kept)) if kept else "–"))
+    out.append("")
+    return out
+
+
+def identity_table(all_results, plots_by_fn):
+    rows = classify(all_results, plots_by_fn)
+    out = ["## The library against its formulas in doubles", "",
+           "Every result of this run (grids, cmath cases and error maps) is compared bit for "
+           "bit, zero signs included (a NaN matches any NaN), with its formula evaluated in "
+           "doubles, the library before. The evaluation in doubles also records what it met "
+           "(formulas.py): an intermediate out of the double range (a sum, product or "
+           "quotient that overflowed, a product or quotient that underflowed inexactly, a "
+           "real power beyond the range), and the guarded regions the library tests for, "
+           "each with the library's own test. A result may differ only for one of these "
+           "reasons: *range*, where the library carried the intermediates wide, or "
+           "*region*, where it evaluated a step carefully. A difference for no reason "
+           "(*unexplained*) is a fault, as is a region result further from the true value "
+           "than before (in norm ulps), or a zero of the formula whose sign the earlier "
+           "result had and the new one lost; the check of the test suite fails on any of "
+           "them.", "",
+           "| function | results | as before, bit for bit | range | region | region, not "
+           "plainly wrong before | further from the true value | zero sign lost "
+           "| unexplained |",
+           "|---|---:|---:|---:|---:|---:|---:|---:|---:|"]
+    total = {}
+    for fn, name, _ in FUNCTIONS:
+        row = rows[fn]
+        for key, v in row.items():
+            total[key] = total.get(key, 0) + v
+        out.append("| %s | %d | %d | %d | %d | %d | %d | %d | %d |" % (
+            name, row["total"], row["same"], row["range"], row["region"], row["region_fine"],
+            row["further"], row["zero_signs"], row["unexplained"]))
+    out.append("| all | %d | %d | %d | %d | %d | %d | %d | %d |" % (
+        total["total"], total["same"], total["range"], total["region"], total["region_fine"],
+        total["further"], total["zero_signs"], total["unexplained"]))
+    out += ["", "*Region, not plainly wrong before* counts the results inside a guarded "
+            "region that changed although the earlier one was not plainly wrong; none of "
+            "them, nor any other result of a region, is further from the true value.", ""]
+    return out
 
 
 # Bands of the argument's modulus (for cx_pow the base's, for cx_polar r):
@@ -858,13 +1026,17 @@ def modulus(fn, x):
     return abs(x[0]) if fn == "polar" else math.hypot(x[0], x[1])
 
 
-def region_table(results_by_fn):
+def is_bad(r, key):
+    return r[key][0] == "kind" or (r[key][0] == "ok" and r[key][2] > BAD)
+
+
+def band_table(results_by_fn):
     out = ["## Where the errors are: by the modulus of the argument", "",
-           "Each cell: the worst norm error of this library (a) in ulps, then the bad "
-           "points of the band: those with a norm error above %g ulps or an infinite or "
-           "NaN part where the true value is finite (a result on the other side of a cut "
-           "is not counted), out of the band's points. For cx_pow the modulus is the "
-           "base's, for cx_polar the radius's." % BAD, "",
+           "Each cell: the worst norm error of this library (a) in ulps now, then the bad "
+           "points of the band, before → now: those with a norm error above %g ulps or an "
+           "infinite or NaN part where the true value is finite (a result on the other side "
+           "of a cut is not counted), out of the band's points. For cx_pow the modulus is "
+           "the base's, for cx_polar the radius's." % BAD, "",
            "| function | " + " | ".join(label for _, _, label in BANDS) + " |",
            "|---|" + "---:|" * len(BANDS)]
     for fn, name, _ in FUNCTIONS:
@@ -876,194 +1048,127 @@ def region_table(results_by_fn):
                 cells.append("–")
                 continue
             errs = [r["a"][2] for r in rs if r["a"][0] == "ok"]
-            bad = sum(1 for r in rs if r["a"][0] == "kind" or (r["a"][0] == "ok" and r["a"][2] > BAD))
-            cells.append("%s (%d/%d)" % (fmt(max(errs)) if errs else "–", bad, len(rs)))
+            bad0 = sum(1 for r in rs if is_bad(r, "a0"))
+            bad = sum(1 for r in rs if is_bad(r, "a"))
+            cells.append("%s (%s/%d)" % (fmt(max(errs)) if errs else "–", arrow(bad0, bad), len(rs)))
         out.append("| %s | %s |" % (name, " | ".join(cells)))
     out.append("")
     return out
 
 
-def discussion(results_by_fn, cmath_rows):
-    """The worst regions, with the numbers of this run."""
-    out = ["## The worst regions", ""]
+# The guarded regions, as the library's comments name them: (function, the
+# region's name in formulas.py, what the careful step is).
+REGIONS = [
+    ("log", "log: near 1", "|re − 1| < 2^-10 and 2^-43 < |im| < 2^-10: log|z| as log1p(|z|² − 1)/2, "
+     "|z|² − 1 from exact squares (cx_log10 through cx_log)"),
+    ("sinh", "sinh: small Re z", "0 < |Re z| < 2^-9: the real part of e^z − e^−z as cos y·2 sinh x "
+     "(cx_tanh through cx_sinh)"),
+    ("cosh", "cosh: small Re z", "0 < |Re z| < 2^-9, Im z ≠ 0: the imaginary part of e^z + e^−z "
+     "as sin y·2 sinh x (cx_tanh through cx_cosh)"),
+    ("asin", "asin: near a branch point", "both parts of 1 − z² below 2^-20: its real part from "
+     "exact squares, log|a| as log1p((|a|² − |b|²)/|b|²)/4 with b = 1/a"),
+    ("asin", "asin: small z", "both parts below 2^-8: log|a| as above"),
+    ("asin", "asin: cancelling half-plane", "iz + √(1 − z²) keeps less than 2^-12 of iz: "
+     "it is taken as 1/(√(1 − z²) − iz)"),
+    ("acos", "acos: near a branch point", "as cx_asin, from 2^-12 near z = 1, where the "
+     "arccosine is small"),
+    ("atan", "atan: small z", "both parts below 2^-8: log|q| as log1p(−4u/|1 + iz|²)/2, iz = (u, v)"),
+    ("atan", "atan: large Im z", "|Im z| ≥ 2^53: the quotient's imaginary numerator as −2v"),
+    ("asinh", "asinh: near a branch point", "both parts of z² + 1 below 2^-20: as cx_asin"),
+    ("asinh", "asinh: small z", "both parts below 2^-8"),
+    ("asinh", "asinh: cancelling half-plane", "z + √(z² + 1) keeps less than 2^-12 of z: "
+     "1/(√(z² + 1) − z)"),
+    ("acosh", "acosh: near 1", "both parts of z − 1 below 2^-18: log|a| with b = z − "
+     "√(z − 1)√(z + 1)"),
+    ("atanh", "atanh: small z", "both parts below 2^-8: log|q| as log1p(4x/|1 − z|²)/2"),
+    ("atanh", "atanh: large Re z", "|Re z| ≥ 2^53: the quotient's imaginary numerator as 2y"),
+]
+
+
+def regions_discussion(results_by_fn, cmath_rows):
+    out = ["## The guarded regions", "",
+           "Where each function evaluates a step carefully, as its comment in "
+           "`complexmath/` names it, and what that does on this report's grid points in the "
+           "region: their number, how many were plainly wrong before and are now, and the "
+           "worst norm error of (c) before → now. A region is drawn wherever the "
+           "cancellation costs more than about 2^10 ulps; its bounds are the library's "
+           "tests, repeated in formulas.py.", "",
+           "| function | region | careful step | points | plainly wrong before → now "
+           "| (c) norm max |", "|---|---|---|---:|---:|---:|"]
+    for fn, region, what in REGIONS:
+        rs = [r for r in results_by_fn[fn] if r["status"] == "ok" and region in r["met"]]
+        c0 = [r["c0"][2] for r in rs if r["c0"][0] == "ok"]
+        c = [r["c"][2] for r in rs if r["c"][0] == "ok"]
+        out.append("| %s | %s | %s | %d | %s | %s |" % (
+            LIBRARY_NAME[fn], region.split(": ")[1], what, len(rs),
+            arrow(sum(1 for r in rs if plainly_wrong(r["c0"])),
+                  sum(1 for r in rs if plainly_wrong(r["c"]))),
+            arrow(max(c0) if c0 else None, max(c) if c else None)))
+    out += ["", "The wide exponent range is taken by a cheap test on the arguments: every "
+            "part zero or within 2^-500 .. 2^500 keeps the squares and products of a "
+            "formula normal (2^±250 for the inverse functions, whose 1 − z² is squared "
+            "again; for cx_tan and cx_tanh also |Im z| or |Re z| below 350, for cx_sinh and "
+            "cx_cosh |Re z| below 709, for cx_gamma |z| below 2^80 and |Im z| below 100). "
+            "Outside that test the same formula runs on wide values, whose every operation "
+            "rounds as the double operation does wherever that is normal: such a result "
+            "differs from before only where an intermediate did leave the range.", ""]
     w = out.append
 
     def points(fn, pred):
         return [r for r in results_by_fn[fn] if r["status"] == "ok" and pred(r["x"])]
 
-    def worst_of(rs, key="a", metric=2):
-        vals = [r[key][metric] for r in rs if r.get(key) and r[key][0] in ("ok",)]
+    def worst_of(rs, key="c"):
+        vals = [r[key][2] for r in rs if r[key][0] == "ok"]
         return max(vals) if vals else None
 
-    def bad(rs, key="a"):
-        return sum(1 for r in rs if r[key][0] == "kind" or (r[key][0] == "ok" and r[key][2] > BAD))
-
-    # The logarithm near the unit circle.
-    rs = points("log", lambda x: x[0] != 0 and abs(math.hypot(*x) - 1) < 1e-6)
-    w("- **cx_log near |z| = 1.** The real part log(sqrt(a·a + b·b)) of a z near the "
-      "unit circle is small, while a·a + b·b is rounded to half an ulp of 1: that "
-      "absolute error of about 1e-16 stays in the small real part, whose relative error "
-      "grows as |z| approaches 1. Of the %d grid points within 1e-6 of "
-      "the unit circle, the worst per-part error is %s ulps for this library (a), %s for "
-      "its exact formula (d) and %s for clog (b): the loss is the evaluation's, and "
-      "cx_log10, cx_pow and every inverse function inherit it. The map of cx_log shows "
-      "it as a ring." % (len(rs), fmt(worst_of(rs, "a", 1)), fmt(worst_of(rs, "d", 1)),
-                         fmt(worst_of(rs, "b", 1))))
-
-    # asin, acos and asinh: a sum of nearly opposite terms at large |z|.
-    big = lambda x: 1e3 < math.hypot(x[0], x[1]) <= 1.34e154
+    big = lambda x: 1e3 < math.hypot(x[0], x[1])
     up = points("asin", lambda x: big(x) and x[1] > 0)
-    down = points("asin", lambda x: big(x) and x[1] < 0)
     left = points("asinh", lambda x: big(x) and x[0] < 0)
-    right = points("asinh", lambda x: big(x) and x[0] > 0)
-    w("- **cx_asin, the arccosine and cx_asinh at large |z|.** log(iz + sqrt(1 − z·z)) "
-      "adds two terms of size |z| that nearly cancel when Im z > 0 (then sqrt(1 − z·z) "
-      "is close to −iz), and log(z + sqrt(z·z + 1)) likewise when Re z < 0. Between "
-      "|z| = 1e3 and 1.34e154, %d of %d grid points of cx_asin with Im z > 0 are bad "
-      "(worst %s ulps), against %d of %d with Im z < 0; for cx_asinh, %d of %d with "
-      "Re z < 0 against %d of %d with Re z > 0. The exact formulas have no such loss "
-      "(column d), so it is the evaluation's; casin and casinh stay within %s and %s "
-      "ulps there." % (
-          bad(up), len(up), fmt(worst_of(up)), bad(down), len(down),
-          bad(left), len(left), bad(right), len(right),
-          fmt(worst_of(points("asin", big), "b")), fmt(worst_of(points("asinh", big), "b"))))
-
-    # atan and atanh: a difference of two products that round alike.
-    huge = lambda x: 1e6 < math.hypot(x[0], x[1]) <= 1.34e154
-    at, ath = points("atan", huge), points("atanh", huge)
-    w("- **cx_atan and cx_atanh beyond |z| = 1e6.** The quotient (1 − iz)/(1 + iz) "
-      "forms its imaginary part as a difference of products such as x·(1 − y) and "
-      "(1 + y)·x, each rounded to the size of x·y: once |y| is beyond 2^53 their "
-      "difference, about 2x, is lost and with it the sign of the result's real part. "
-      "Bad points beyond 1e6: %d of %d for cx_atan (worst %s ulps) and %d of %d for "
-      "cx_atanh (worst %s ulps); catan and catanh: within %s and %s ulps." % (
-          bad(at), len(at), fmt(worst_of(at)), bad(ath), len(ath), fmt(worst_of(ath)),
-          fmt(worst_of(at, "b")), fmt(worst_of(ath, "b"))))
-
-    # The branch points of asin and the arccosine, and the arccosine's constant.
-    near = lambda x: 0 < abs(complex(x[0], x[1]) - 1) < 1e-3
-    a1, c1 = points("asin", near), points("acos", near)
-    one = spot(results_by_fn, "acos", (1.0, 0.0))
-    text = ("- **cx_asin and the arccosine near z = 1.** 1 − z·z cancels near the branch "
-            "points ±1. Within 1e-3 of z = 1 the worst norm error of cx_asin is %s ulps "
-            "(casin: %s) and of the arccosine %s ulps (cacos: %s). The arccosine has an "
-            "error of its own formula besides: it subtracts from the double "
-            "1.5707963267948966, which lies 6.1e-17 below π/2, so where the arccosine is "
-            "small its exact formula is off by that much (worst (d) within 1e-3 of 1: %s "
-            "ulps)" % (fmt(worst_of(a1)), fmt(worst_of(a1, "b")), fmt(worst_of(c1)),
-                       fmt(worst_of(c1, "b")), fmt(worst_of(c1, "d"))))
-    if one:
-        text += ("; at z = 1 itself the doubles give %r + %ri, cx_asin(1) rounding to that "
-                 "very double" % one["lib"])
-    acos_row = cmath_rows.get("acos")
-    if acos_row:
-        text += ("; it is the reason for the %d cmath cases of the arccosine that the "
-                 "exact formula misses" % acos_row["formula"])
-    w(text + ".")
-
-    # Branch cuts: the sides.
-    cut_counts = {fn: count(results_by_fn[fn], "a", "cut") for fn in results_by_fn}
-    cut_text = ", ".join("%s %d" % (LIBRARY_NAME[fn], n) for fn, n in cut_counts.items() if n)
-    c_cuts = sum(count(results_by_fn[fn], "b", "cut") for fn in results_by_fn)
-    w("- **Branch cuts.** The square roots inside the formulas take a negative real "
-      "argument by an exact quarter turn that does not read the sign of its zero "
-      "imaginary part, so on a cut both signed zeros give the value of one side, "
-      "while C99 and cmath give each zero its own side. Results on the other side of "
-      "the cut, by function: %s; the C library has %d. This is the formulas' choice "
-      "and is counted apart from the errors (the *cut* columns)." % (cut_text or "none", c_cuts))
-
-    # Gamma.
-    g05 = spot(results_by_fn, "gamma", (0.5, 0.0))
-    g15 = spot(results_by_fn, "gamma", (1.5, 0.0))
-    g105 = spot(results_by_fn, "gamma", (10.5, 0.0))
-    if g05 and g15:
-        integers = sorted((r["x"][0], r) for r in results_by_fn["gamma"]
-                          if r["status"] == "ok" and r["x"][1] == 0 and r["x"][0] > 0
-                          and r["x"][0] == math.floor(r["x"][0]) and r["a"][0] == "ok")
-        exact_to = rounded_to = 0
-        for n, r in integers:  # the first factorial that is not exact
-            if r["lib"][0] != math.factorial(int(n) - 1):
-                break
-            exact_to = int(n)
-        for n, r in integers:  # the first that is not correctly rounded
-            if r["lib"] != r["true_d"]:
-                break
-            rounded_to = int(n)
-        worst_integer = max((r["a"][2] for _, r in integers), default=0.0)
-        poles = points("gamma", lambda x: round(x[0]) < 0
-                       and 0 < abs(complex(x[0] - round(x[0]), x[1])) < 1e-9)
-        text = ("- **cx_gamma.** Windschitl's form of Stirling's approximation is not Γ: "
-                "at 0.5 it gives %.10g against √π = %.10g, %.2f %% high; the relative "
-                "error falls to %.2g at 1.5" % (
-                    g05["lib"][0], g05["true_d"][0],
-                    100 * rel_error(g05["lib"], g05["true_d"]), rel_error(g15["lib"], g15["true_d"])))
-        if g105:
-            text += " and %.2g at 10.5" % rel_error(g105["lib"], g105["true_d"])
-        text += (". The reflection carries the error of Γ(1 − z) into the left half-plane. "
-                 "Column (d), the formula's own error, is nearly all of (a) (medians %s "
-                 "and %s ulps), and the error map is saturated wherever Windschitl's form "
-                 "is used." % (fmt(summary(results_by_fn["gamma"], "d", 2)[1]),
-                               fmt(summary(results_by_fn["gamma"], "a", 2)[1])))
-        text += (" Near the poles the reflection's sin((π + 0i)·z) is taken with the "
-                 "double π, so sin(π·(−n)) is a rounding-sized number rather than zero "
-                 "and the pole is displaced: within 1e-9 of a negative integer the worst "
-                 "norm error of the exact formula is %s ulps (%d points)." % (
-                     fmt(worst_of(poles, "d")), len(poles)))
-        text += (" The running product at the positive integers is exact up to Γ(%d) = "
-                 "%d! (while each factorial fits in 53 bits), correctly rounded up to "
-                 "Γ(%d), and within %s ulps up to Γ(169); 170 and 171 give +inf by the "
-                 "formula although 169! and 170! are finite." % (
-                     exact_to, exact_to - 1, rounded_to, fmt(worst_integer)))
-        w(text)
-
-    # sinh and cosh near |Re z| = 709.
-    def band(fn, pred):
-        rs = points(fn, pred)
-        return sum(1 for r in rs if r["a"][0] == "kind"), len(rs)
-    k1, n1 = band("sinh", lambda x: 709.09 < abs(x[0]) < 710.47 and x[1] != 0)
-    k2, n2 = band("cosh", lambda x: 709.09 < abs(x[0]) < 710.47 and x[1] != 0)
-    w("- **cx_sinh and cx_cosh near |Re z| = 709.** The quotient by 2 + 0i forms 2·D "
-      "before dividing by the norm 4, so the result is infinite from |Re z| ≈ 709.09, "
-      "and once exp(|Re z|) itself overflows (709.78) the infinite exponential meets the "
-      "zero parts of the formula and gives NaN; the true values are finite up to about "
-      "710.47. Of the grid points with 709.09 < |Re z| < 710.47 off the real axis, %d "
-      "of %d (cx_sinh) and %d of %d (cx_cosh) have an infinite or NaN part. Near "
-      "Re z = 0 both lose the small part of the result to the difference "
-      "e^z − e^−z (cx_sinh(1e-300) is 0, worst per-part error under 1e-3: %s ulps)." % (
-          k1, n1, k2, n2, fmt(worst_of(points("sinh", lambda x: math.hypot(*x) < 1e-3), "a", 1))))
-    k3, n3 = band("tan", lambda x: abs(x[1]) > 355.6)
-    k4, n4 = band("tanh", lambda x: abs(x[0]) > 355.6 and x[1] != 0)
-    w("- **cx_tan and cx_tanh for a large imaginary (real) part.** sin z / cos z by the "
-      "unscaled quotient squares cos x·cosh y, which overflows from |Im z| ≈ 355.6 "
-      "although the tangent tends to ±i: %d of %d grid points of cx_tan with "
-      "|Im z| > 355.6 and %d of %d of cx_tanh with |Re z| > 355.6 (off the real axis) "
-      "have an infinite or NaN part. On the real axis the shortcut is the C library's "
-      "tan or tanh." % (k3, n3, k4, n4))
-
-    # Small arguments: 1 plus a small value rounds to 1.
+    w("- **Cancelling half-planes.** For cx_asin with Im z > 0 and |z| beyond 1e3, the "
+      "worst norm error of (c) is %s ulps (%d points); for cx_asinh with Re z < 0, %s." % (
+          arrow(worst_of(up, "c0"), worst_of(up)), len(up),
+          arrow(worst_of(left, "c0"), worst_of(left))))
     small = lambda x: 0 < math.hypot(x[0], x[1]) < 1e-8
-    parts, c_bad = [], 0
+    parts = []
     for fn in ("asin", "atan", "asinh", "atanh", "sinh", "tanh"):
         rs = points(fn, small)
-        parts.append("%s %d of %d" % (LIBRARY_NAME[fn], bad(rs), len(rs)))
-        c_bad += bad(rs, "b")
-    w("- **Small arguments.** Several formulas add a small quantity to 1 and take a "
-      "logarithm (1 + iz, z + sqrt(z·z + 1), (1 + z)/(1 − z)), or subtract two "
-      "exponentials that are both close to 1 (sinh, and tanh through it): a part of the "
-      "result that is smaller than about 1e-16 of 1 is lost, and with it every digit of "
-      "that part. Bad points with |z| < 1e-8: %s; of the C library's counterparts, %d "
-      "in all." % (", ".join(parts), c_bad))
-    # The range of the squares.
-    beyond = lambda x: math.hypot(x[0], x[1]) > 1.34e154
-    tiny = lambda x: 0 < math.hypot(x[0], x[1]) <= 1e-150
-    w("- **The range of the squares.** The squared modulus of cx_log and cx_pow and the "
-      "z·z of the inverse functions are unscaled: beyond |z| ≈ 1.34e154 they overflow "
-      "and below about 1e-154 they underflow, where the true values are ordinary. The "
-      "table by modulus shows it in its first and last columns: for instance cx_log "
-      "gives −inf at %d of %d grid points under 1e-150 and an infinite or NaN part at "
-      "%d of %d beyond 1.34e154. Most of the cmath misses (*range*) are these." % (
-          band("log", tiny)[0], band("log", tiny)[1], band("log", beyond)[0],
-          band("log", beyond)[1]))
+        parts.append("%s %s of %d" % (LIBRARY_NAME[fn], arrow(
+            sum(1 for r in rs if is_bad(r, "a0")), sum(1 for r in rs if is_bad(r, "a"))), len(rs)))
+    w("- **Small arguments.** Bad points (above %g ulps or infinite or NaN) with "
+      "|z| < 1e-8: %s." % (BAD, ", ".join(parts)))
+    band = lambda fn, pred: points(fn, pred)
+    t = band("tan", lambda x: abs(x[1]) > 355.6)
+    th = band("tanh", lambda x: abs(x[0]) > 355.6 and x[1] != 0)
+    sh = band("sinh", lambda x: 709.09 < abs(x[0]) < 710.47 and x[1] != 0)
+    w("- **Overflow inside the formulas.** Infinite or NaN parts where the true value is "
+      "finite: cx_tan with |Im z| > 355.6, %s of %d; cx_tanh with |Re z| > 355.6, %s of "
+      "%d; cx_sinh with 709.09 < |Re z| < 710.47, %s of %d. What remains is where the C "
+      "library's cosh, sinh or exp of the argument itself overflows (|Im z| beyond 710.5 "
+      "for cx_tan, |Re z| beyond 709.78 for the hyperbolic functions): the formula takes "
+      "that +inf as it is." % (
+          arrow(count(t, "a0", "kind"), count(t, "a", "kind")), len(t),
+          arrow(count(th, "a0", "kind"), count(th, "a", "kind")), len(th),
+          arrow(count(sh, "a0", "kind"), count(sh, "a", "kind")), len(sh)))
+    near1 = points("acos", lambda x: 0 < abs(complex(x[0], x[1]) - 1) < 1e-9)
+    w("- **The arccosine next to z = 1.** Its real part is 1.5707963267948966 minus the "
+      "arcsine's, both within an ulp of each other there. The exact formula keeps the "
+      "constant's 6.1e-17 below π/2, which exceeds the true real part within about 1e-10 "
+      "of z = 1 + 0i; the library subtracts the rounded arcsine as written, which is "
+      "closer to the true value than the exact formula there, so that difference is kept "
+      "and these points count apart (*formula* above): of the %d grid points within "
+      "1e-9 of z = 1, the worst (d) is %s ulps." % (len(near1), fmt(worst_of(near1, "d"))))
+    g = [r for r in results_by_fn["gamma"] if r["status"] == "ok"]
+    d_med = summary(g, "d", 2)
+    poles = points("gamma", lambda x: round(x[0]) < 0
+                   and 0 < abs(complex(x[0] - round(x[0]), x[1])) < 1e-9)
+    w("- **cx_gamma.** Windschitl's form of Stirling's approximation is not Γ (0.61 %% "
+      "high at 0.5; (d) median %s ulps), and the reflection near the poles takes "
+      "sin((π + 0i)·z) with the double π (worst (d) within 1e-9 of a negative integer: "
+      "%s ulps). Its sinh(1/z) cancels for large |z| as cx_sinh's formula does, and its "
+      "powers to the exponent z amplify the rounding of their bases; a careful step there "
+      "would move results by ulps that are noise beside the formula's own error, closer "
+      "or further from the true value by chance, so cx_gamma is only carried wide." % (
+          fmt(d_med[1]) if d_med else "–", fmt(worst_of(poles, "d"))))
     return out
 
 
@@ -1112,22 +1217,21 @@ def main():
     args.plot_points = len(plot_tasks)
 
     os.makedirs(os.path.join(args.out, "accuracy"), exist_ok=True)
+    plots_by_fn = {}
     i = 0
     for fn in PLOT_REGIONS:
         xs, ys, pts = plots[fn]
-        write_plot(fn, xs, ys, [v for v, _ in plotted[i:i + len(pts)]],
+        plots_by_fn[fn] = plotted[i:i + len(pts)]
+        write_plot(fn, xs, ys, [v for v, _, _ in plots_by_fn[fn]],
                    os.path.join(args.out, "accuracy", "cx_%s.png" % fn))
         i += len(pts)
     elapsed = time.time() - started
-    deviations = [(r["fn"], r["x"], r["lib"]) for r in measured if not r["replica"]]
-    deviations += [(fn, x, lib) for (fn, x, lib), (_, same) in zip(plot_tasks, plotted) if not same]
-    args.replica_total = len(measured) + len(plotted)
     write_report(os.path.join(args.out, "accuracy.md"), args, results_by_fn, case_results,
-                 elapsed, {fn: len(p) for fn, p in grids.items()}, deviations)
+                 elapsed, {fn: len(p) for fn, p in grids.items()}, plots_by_fn)
     print("wrote %s and %d maps in %.0f s" % (os.path.join(args.out, "accuracy.md"),
                                               len(PLOT_REGIONS), elapsed))
     if args.check:
-        sys.exit(check(case_results, deviations))
+        sys.exit(check(results_by_fn, case_results, plots_by_fn))
 
 
 def kind_of(x):
@@ -1169,31 +1273,55 @@ def exact_matches_ieee():
     return failures
 
 
-def check(case_results, deviations):
+def check(results_by_fn, case_results, plots_by_fn):
     """What the ctest asserts; returns the exit status.
 
     1. This report's true values round to the correctly rounded expected
        values of every finite cmath case: the reference itself is right.
-    2. The library's result at every point is its formula evaluated in
-       doubles with the C library's real functions, bit for bit: the formula
-       model of column (c) is the library's formula.
-    3. The exact arithmetic treats signed zeros, infinities and NaN as IEEE
+    2. Every result is its formula evaluated in doubles bit for bit, or
+       differs where that evaluation took an intermediate out of range or
+       passed a guarded region; no result of a region is further from the
+       true value than before, and no zero of the formula loses its sign.
+    3. No result is plainly wrong against its formula (column c), apart from
+       the points where the C library's exp, cosh or sinh overflows and where
+       the formula itself is plainly wrong; cx_gamma, whose own formula is
+       further off, is not held to it.
+    4. The exact arithmetic treats signed zeros, infinities and NaN as IEEE
        doubles and the C library do, so the exact formula takes the same
        branches and the same side of every cut."""
     failed = False
+
+    def fail(text):
+        nonlocal failed
+        print(text)
+        failed = True
+
     for (case_id, fn, x, want), r in case_results:
         parts = slice(0, 1) if fn in REAL_VALUED else slice(0, 2)
         if r["status"] != "ok" or r["true_d"][parts] != want[parts]:
-            print("reference: %s %s%r: true value %r, expected %r" % (
+            fail("reference: %s %s%r: true value %r, expected %r" % (
                 case_id, fn, x, r["true_d"], want))
-            failed = True
-    for fn, x, lib in deviations:
-        print("formula: %s%r gives %r, its formula in doubles %r" % (
-            fn, x, lib, formulas.double_value(fn, x)))
-        failed = True
+    every = [r for rs in results_by_fn.values() for r in rs] + [r for _, r in case_results]
+    for r in every:
+        where = "%s%r gives %r, its formula in doubles %r" % (r["fn"], r["x"], r["lib"], r["dbl"])
+        if r["reason"] == "unexplained":
+            fail("unexplained: " + where)
+        if r["status"] != "ok":
+            continue
+        if r["reason"] == "region" and further(r["a"], r["a0"]):
+            fail("further from the true value in a region: " + where)
+        if not r["zero_signs"]:
+            fail("a zero lost its sign: " + where)
+        if r["fn"] != "gamma" and plainly_wrong(r["c"]) and not apart(r):
+            fail("plainly wrong against its formula: " + where)
+    for fn, points in plots_by_fn.items():
+        unexplained = sum(1 for _, reason, _ in points if reason == "unexplained")
+        far = sum(1 for _, _, f in points if f)
+        if unexplained or far:
+            fail("error map of %s: %d results unexplained, %d further from the true value" % (
+                fn, unexplained, far))
     for failure in exact_matches_ieee():
-        print("exact arithmetic: " + failure)
-        failed = True
+        fail("exact arithmetic: " + failure)
     print("check: " + ("FAILED" if failed else "passed"))
     return 1 if failed else 0
 

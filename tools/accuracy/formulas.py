@@ -31,6 +31,7 @@ offset is recognised as zero; mpmath itself has no signed zeros.
 import ctypes
 import ctypes.util
 import math
+from fractions import Fraction
 
 import mpmath
 from mpmath import mp, mpf, mpc
@@ -293,7 +294,7 @@ def _libm(name, arity):
     f = getattr(ctypes.CDLL(ctypes.util.find_library("m")), name)
     f.restype = ctypes.c_double
     f.argtypes = [ctypes.c_double] * arity
-    return staticmethod(f)
+    return f
 
 
 def _ieee_div(x, y):
@@ -305,23 +306,90 @@ def _ieee_div(x, y):
         return math.copysign(math.inf, x) * math.copysign(1.0, y)
 
 
+# What the last evaluation in doubles met: "range" when an intermediate left
+# the double range (a sum, product or quotient that overflowed, a product or
+# quotient that underflowed inexactly, a power beyond the range), "overflow"
+# when the C library's exp, cosh or sinh overflowed on a finite argument, and
+# the names of the guarded regions it passed through (see mark()).
+MET = set()
+TINY_NORMAL = 2.0 ** -1022
+
+
+def _all_finite(*xs):
+    return all(math.isfinite(x) for x in xs)
+
+
+def _sum(r, x, y):
+    if math.isinf(r) and _all_finite(x, y):
+        MET.add("range")
+    return r
+
+
+def _product(r, x, y, exact):
+    if _all_finite(x, y) and x != 0 and y != 0:
+        if math.isinf(r) or (abs(r) < TINY_NORMAL and Fraction(r) != exact()):
+            MET.add("range")
+    return r
+
+
+def _d_mul(x, y):
+    return _product(x * y, x, y, lambda: Fraction(x) * Fraction(y))
+
+
+def _d_div(x, y):
+    return _product(_ieee_div(x, y), x, y, lambda: Fraction(x) / Fraction(y))
+
+
+_pow = _libm("pow", 2)
+
+
+def _d_pow(x, y):
+    r = _pow(x, y)
+    if _all_finite(x, y) and x != 0 and abs(x) != 1 and y != 0 and (
+            math.isinf(r) or (r != 0 and abs(r) < TINY_NORMAL) or r == 0):
+        MET.add("range")
+    return r
+
+
+def _overflowing(name):
+    f = _libm(name, 1)
+
+    def g(x):
+        r = f(x)
+        if math.isinf(r) and math.isfinite(x):
+            MET.add("overflow")
+        return r
+    return g
+
+
 class Double:
     """IEEE doubles and the C library's real functions, called through ctypes:
     the same functions the library calls, so its results can be rebuilt bit
-    for bit."""
+    for bit. Evaluating in it records in MET what the evaluation met."""
     of = staticmethod(float)
     val = staticmethod(lambda x: x)
-    add = staticmethod(lambda x, y: x + y)
-    sub = staticmethod(lambda x, y: x - y)
-    mul = staticmethod(lambda x, y: x * y)
-    div = staticmethod(_ieee_div)
+    add = staticmethod(lambda x, y: _sum(x + y, x, y))
+    sub = staticmethod(lambda x, y: _sum(x - y, x, y))
+    mul = staticmethod(_d_mul)
+    div = staticmethod(_d_div)
     neg = staticmethod(lambda x: -x)
-    sin, cos, tan = _libm("sin", 1), _libm("cos", 1), _libm("tan", 1)
-    sinh, cosh, tanh = _libm("sinh", 1), _libm("cosh", 1), _libm("tanh", 1)
-    exp, log, sqrt, floor = _libm("exp", 1), _libm("log", 1), _libm("sqrt", 1), _libm("floor", 1)
-    atan2, pow = _libm("atan2", 2), _libm("pow", 2)
+    sin, cos, tan = (staticmethod(_libm(n, 1)) for n in ("sin", "cos", "tan"))
+    sinh, cosh = staticmethod(_overflowing("sinh")), staticmethod(_overflowing("cosh"))
+    tanh = staticmethod(_libm("tanh", 1))
+    exp = staticmethod(_overflowing("exp"))
+    log, sqrt, floor = (staticmethod(_libm(n, 1)) for n in ("log", "sqrt", "floor"))
+    atan2, pow = staticmethod(_libm("atan2", 2)), staticmethod(_d_pow)
     isinf = staticmethod(math.isinf)
     inf = math.inf
+
+    @staticmethod
+    def mark(name, holds):
+        """The library evaluates carefully in the region name where holds()."""
+        if holds():
+            MET.add(name)
+
+
+Exact.mark = staticmethod(lambda name, holds: None)
 
 
 # The complex product and quotient, in full for constant operands too.
@@ -359,8 +427,16 @@ def F_log(A, z):
     return (A.log(r), A.atan2(b, a))
 
 
+def F_log_careful(A, z):
+    """cx_log: the formula, evaluated carefully near z = 1 (log1p of the exact
+    |z|^2 - 1); the other formulas take F_log as written."""
+    a, b = A.val(z[0]), A.val(z[1])
+    A.mark("log: near 1", lambda: 2.0 ** -43 < abs(b) < 2.0 ** -10 and abs(a - 1) < 2.0 ** -10)
+    return F_log(A, z)
+
+
 def F_log10(A, z):
-    return cdiv(A, F_log(A, z), F_log(A, k(A, 10.0)))
+    return cdiv(A, F_log_careful(A, z), F_log_careful(A, k(A, 10.0)))
 
 
 def F_exp(A, z):
@@ -431,11 +507,19 @@ def _exp_negated(A, z):
     return F_exp(A, cmul(A, k(A, -1.0), z))
 
 
-def F_sinh(A, z):
+def _small_real_part(A, z):
+    x = A.val(z[0])
+    return abs(x) < 2.0 ** -9 and x != 0
+
+
+def F_sinh(A, z, careful=True):
+    if careful:
+        A.mark("sinh: small Re z", lambda: _small_real_part(A, z))
     return cdiv(A, csub(A, F_exp(A, z), _exp_negated(A, z)), k(A, 2.0))
 
 
 def F_cosh(A, z):
+    A.mark("cosh: small Re z", lambda: _small_real_part(A, z) and A.val(z[1]) != 0)
     return cdiv(A, cadd(A, F_exp(A, z), _exp_negated(A, z)), k(A, 2.0))
 
 
@@ -445,36 +529,67 @@ def F_tanh(A, z):
     return cdiv(A, F_sinh(A, z), F_cosh(A, z))
 
 
-def F_asin(A, z):
+# The guarded regions of the inverse functions, as the library tests them.
+
+def _near_zero(A, w, bound):
+    a, b = A.val(w[0]), A.val(w[1])
+    return abs(a) < bound and abs(b) < bound and (a != 0 or b != 0)
+
+
+def _small(A, z):
+    return _near_zero(A, z, 2.0 ** -8)
+
+
+def _cancels(A, total, term):
+    big = abs(A.val(term[0])) + abs(A.val(term[1]))
+    return math.isfinite(big) and (abs(A.val(total[0])) + abs(A.val(total[1]))) * 2.0 ** 12 < big
+
+
+def F_asin(A, z, bound=2.0 ** -20, name="asin"):
     one, zero = A.of(1.0), A.of(0.0)
     t = cmul(A, z, z)
-    s = F_pow(A, (A.sub(one, t[0]), A.sub(zero, t[1])), k(A, 0.5))
+    w = (A.sub(one, t[0]), A.sub(zero, t[1]))
+    A.mark(name + ": near a branch point", lambda: _near_zero(A, w, bound))
+    s = F_pow(A, w, k(A, 0.5))
     u = cmul(A, (zero, one), z)
-    return cmul(A, (zero, A.of(-1.0)), F_log(A, cadd(A, u, s)))
+    a = cadd(A, u, s)
+    A.mark(name + ": cancelling half-plane", lambda: _cancels(A, a, u))
+    A.mark(name + ": small z", lambda: _small(A, z))
+    return cmul(A, (zero, A.of(-1.0)), F_log(A, a))
 
 
 def F_acos(A, z):
-    """The script's arccosine: (1.5707963267948966 - a.re, 0 - a.im), a = asin z."""
-    a = F_asin(A, z)
+    """The script's arccosine: (1.5707963267948966 - a.re, 0 - a.im), a = asin z,
+    with the careful step of 1 - z^2 from 2^-12 on near z = 1."""
+    bound = 2.0 ** -12 if A.val(z[0]) > 0 else 2.0 ** -20
+    a = F_asin(A, z, bound, "acos")
     return (A.sub(A.of(1.5707963267948966), a[0]), A.sub(A.of(0.0), a[1]))
 
 
 def F_atan(A, z):
     one, zero = A.of(1.0), A.of(0.0)
     u = cmul(A, (zero, one), z)
+    A.mark("atan: large Im z", lambda: abs(A.val(u[0])) >= 2.0 ** 53 and A.val(u[1]) != 0)
+    A.mark("atan: small z", lambda: _small(A, z))
     q = cdiv(A, (A.sub(one, u[0]), A.sub(zero, u[1])), (A.add(u[0], one), A.add(u[1], zero)))
     return cmul(A, (zero, A.of(0.5)), F_log(A, q))
 
 
 def F_asinh(A, z):
     t = cmul(A, z, z)
-    s = F_pow(A, (A.add(t[0], A.of(1.0)), A.add(t[1], A.of(0.0))), k(A, 0.5))
-    return F_log(A, cadd(A, z, s))
+    w = (A.add(t[0], A.of(1.0)), A.add(t[1], A.of(0.0)))
+    A.mark("asinh: near a branch point", lambda: _near_zero(A, w, 2.0 ** -20))
+    s = F_pow(A, w, k(A, 0.5))
+    a = cadd(A, z, s)
+    A.mark("asinh: cancelling half-plane", lambda: _cancels(A, a, z))
+    A.mark("asinh: small z", lambda: _small(A, z))
+    return F_log(A, a)
 
 
 def F_acosh(A, z):
     x, y = z
     one, zero = A.of(1.0), A.of(0.0)
+    A.mark("acosh: near 1", lambda: _near_zero(A, (A.val(x) - 1, A.val(y)), 2.0 ** -18))
     p = F_pow(A, (A.sub(x, one), A.sub(y, zero)), k(A, 0.5))
     q = F_pow(A, (A.add(x, one), A.add(y, zero)), k(A, 0.5))
     return F_log(A, cadd(A, cmul(A, p, q), z))
@@ -483,6 +598,8 @@ def F_acosh(A, z):
 def F_atanh(A, z):
     x, y = z
     one, zero = A.of(1.0), A.of(0.0)
+    A.mark("atanh: large Re z", lambda: abs(A.val(x)) >= 2.0 ** 53 and A.val(y) != 0)
+    A.mark("atanh: small z", lambda: _small(A, z))
     q = cdiv(A, (A.add(x, one), A.add(y, zero)), (A.sub(one, x), A.sub(zero, y)))
     return cmul(A, (A.of(0.5), zero), F_log(A, q))
 
@@ -515,7 +632,7 @@ def _gamma_integral(A, a):
 
 def _gamma_windschitl(A, z):
     v = cdiv(A, k(A, 1.0), cmul(A, k(A, 810.0), F_pow(A, z, k(A, 6.0))))
-    h = F_sinh(A, cdiv(A, k(A, 1.0), z))
+    h = F_sinh(A, cdiv(A, k(A, 1.0), z), careful=False)
     r2 = F_pow(A, cadd(A, cmul(A, z, h), v), k(A, 0.5))
     r3 = F_pow(A, cmul(A, cdiv(A, z, k(A, E_D)), r2), z)
     r4 = F_pow(A, cdiv(A, k(A, TWO_PI_D), z), k(A, 0.5))
@@ -548,7 +665,7 @@ def F_polar(A, z):
 
 
 FORMULAS = {
-    "log": F_log, "log10": F_log10, "exp": F_exp, "sqrt": F_sqrt,
+    "log": F_log_careful, "log10": F_log10, "exp": F_exp, "sqrt": F_sqrt,
     "sin": F_sin, "cos": F_cos, "tan": F_tan, "asin": F_asin, "acos": F_acos,
     "atan": F_atan, "sinh": F_sinh, "cosh": F_cosh, "tanh": F_tanh,
     "asinh": F_asinh, "acosh": F_acosh, "atanh": F_atanh, "proj": F_proj,
@@ -566,8 +683,16 @@ def evaluate(A, fn, x):
 
 def double_value(fn, x):
     """The formula evaluated in doubles with the C library's real functions:
-    what the library computes, if it follows its formula."""
+    what the library computed before it carried intermediates wide and took
+    careful steps (the earlier reports show it bit for bit)."""
     return evaluate(Double, fn, x)
+
+
+def double_value_met(fn, x):
+    """double_value and what its evaluation met (see MET)."""
+    MET.clear()
+    value = evaluate(Double, fn, x)
+    return value, frozenset(MET)
 
 
 # Working precisions of the exact formula, in bits: each part is taken once

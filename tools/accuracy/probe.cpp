@@ -21,14 +21,6 @@ extern "C" int clib_call(const char* fn, double a, double b, double c, double d,
 
 namespace {
 
-// The script's arccosine (id 41), formed by the function handler as
-// pi/2 - asin z part by part: a zero imaginary part of asin z gives +0.
-Complex arccosine(Complex z)
-{
-    Complex a = cx_asin(z);
-    return {1.5707963267948966 - a.re, 0.0 - a.im};
-}
-
 struct Unary {
     const char* name;
     Complex (*fn)(Complex);
@@ -37,7 +29,7 @@ struct Unary {
 const Unary kUnary[] = {
     {"log", cx_log},     {"log10", cx_log10}, {"exp", cx_exp},     {"sqrt", cx_sqrt},
     {"sin", cx_sin},     {"cos", cx_cos},     {"tan", cx_tan},     {"asin", cx_asin},
-    {"acos", arccosine}, {"atan", cx_atan},   {"sinh", cx_sinh},   {"cosh", cx_cosh},
+    {"acos", cx_acos},   {"atan", cx_atan},   {"sinh", cx_sinh},   {"cosh", cx_cosh},
     {"tanh", cx_tanh},   {"asinh", cx_asinh}, {"acosh", cx_acosh}, {"atanh", cx_atanh},
     {"proj", cx_proj},   {"gamma", cx_gamma},
 };

@@ -1,0 +1,83 @@
+// formulas.h: what the cx_ formulas share: the complex sum, difference,
+// product and quotient over any number type, the test that chooses the
+// plain double evaluation, and the exact sums and products of the careful
+// steps. Internal to complexmath/.
+//
+// Each formula is a template written once over the number type of its parts
+// and evaluated two ways: in doubles, the fast path, and in Wide, whose
+// results are the same bit for bit wherever no intermediate leaves the
+// double range. A cx_ function takes the fast path when a cheap test on its
+// arguments shows that no intermediate can leave the range:
+//
+//   Complex cx_abs_like(Complex z)
+//   {
+//       if (in_range(z, kSquare))
+//           return modulus_of(z);
+//       return narrow(modulus_of(widen(z)));
+//   }
+#ifndef CXNUM_FORMULAS_H
+#define CXNUM_FORMULAS_H
+
+#include "complexmath.h"
+#include "libm.h"
+#include "wide.h"
+
+template <class T>
+inline ComplexOf<T> cadd(ComplexOf<T> p, ComplexOf<T> q)
+{
+    return {p.re + q.re, p.im + q.im};
+}
+
+template <class T>
+inline ComplexOf<T> csub(ComplexOf<T> p, ComplexOf<T> q)
+{
+    return {p.re - q.re, p.im - q.im};
+}
+
+/* (a + bi)(c + di) = (ac - bd) + (ad + bc)i */
+template <class T>
+inline ComplexOf<T> cmul(ComplexOf<T> p, ComplexOf<T> q)
+{
+    return {p.re * q.re - p.im * q.im, p.re * q.im + p.im * q.re};
+}
+
+/* (a + bi)/(c + di) = ((ac + bd) + (bc - ad)i) / (cc + dd) */
+template <class T>
+inline ComplexOf<T> cdiv(ComplexOf<T> p, ComplexOf<T> q)
+{
+    T d = q.re * q.re + q.im * q.im;
+    return {(p.re * q.re + p.im * q.im) / d, (p.im * q.re - p.re * q.im) / d};
+}
+
+inline ComplexOf<Wide> widen(Complex z) { return {Wide(z.re), Wide(z.im)}; }
+inline Complex narrow(ComplexOf<Wide> z) { return {narrow(z.re), narrow(z.im)}; }
+inline double narrow(double x) { return x; }
+inline Complex narrow(Complex z) { return z; }
+
+// The fast path's test: every part zero or within 2^-k .. 2^k in magnitude.
+// Squares and products of two such parts stay normal for k = kSquare, fourth
+// powers for k = kFourth. Infinities and NaN fail it; the wide path gives
+// them the same results, only later.
+constexpr int kSquare = 500;
+constexpr int kFourth = 250;
+
+inline bool tame(double x, int k)
+{
+    int biased = static_cast<int>(wide::bits(x) >> 52 & 0x7ff);
+    return (biased >= 1023 - k && biased <= 1023 + k) || x == 0;
+}
+
+inline bool in_range(Complex z, int k) { return tame(z.re, k) && tame(z.im, k); }
+
+// log(1 + d) for |d| <= 1/4, d given as hi + lo: hi, then the rest of the
+// series, at most an eighth of hi, in plain doubles. Within about 0.5 ulp.
+double log1p_small(double hi, double lo);
+
+// The formulas other files call: in exp_log.cpp, circular.cpp.
+template <class T> ComplexOf<T> log_of(ComplexOf<T> z);
+template <class T> ComplexOf<T> exp_of(ComplexOf<T> z);
+template <class T> ComplexOf<T> pow_of(ComplexOf<T> z, Complex w);
+template <class T> ComplexOf<T> sin_of(ComplexOf<T> z);
+template <class T> ComplexOf<T> sinh_formula(ComplexOf<T> z);
+
+#endif

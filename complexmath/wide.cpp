@@ -1,0 +1,104 @@
+// wide.cpp: the real functions of wide values.
+//
+//   libm::log(Wide(1e-200) * Wide(1e-200)) == -921.0340371976183
+//   libm::pow(Wide(1e60), 6)               == 1e360, a wide value
+//
+// A value that is a double gets the C library's result, so that a formula
+// evaluated wide gives the plain evaluation's result bit for bit wherever
+// that stayed in range; the others are taken apart as m 2^e.
+#include "wide.h"
+
+namespace {
+
+constexpr double kLn2Hi = 0x1.62e42feep-1;  // 32 bits: e * kLn2Hi is exact for |e| < 2^21
+constexpr double kLn2Lo = 0x1.a39ef35793c76p-33;
+constexpr double kInvLn2 = 1.4426950408889634;
+
+// The sign of x as +-1, or x itself when it is zero, infinite or NaN.
+double unit(Wide x) { return wide::special(x) ? x.m : (x.m < 0 ? -1.0 : 1.0); }
+
+// Whether a double result of a double argument is neither an overflow nor
+// an underflow: normal, or a special value the function itself gives.
+bool held(double p) { return libm::isnan(p) || (p != 0 && libm::isfinite(p) && libm::fabs(p) >= 0x1p-1022); }
+
+}  // namespace
+
+namespace libm {
+
+Wide sqrt(Wide x)
+{
+    if (fits(x))
+        return Wide(sqrt(narrow(x)));
+    if (x.m < 0)
+        return Wide(sqrt(-1.0));
+    double m = x.m;
+    int e = x.e;
+    if (e & 1) {  // an odd exponent: sqrt(2m) 2^((e - 1) / 2)
+        m = m * 2;
+        e = e - 1;
+    }
+    return wide::make(sqrt(m), e / 2);
+}
+
+Wide log(Wide x)
+{
+    if (fits(x))
+        return Wide(log(narrow(x)));
+    if (x.m < 0)
+        return Wide(log(-1.0));
+    // |e| > 1000: e ln 2 leads and log m, below 0.7, adds without cancelling
+    return Wide(x.e * kLn2Hi + (x.e * kLn2Lo + log(x.m)));
+}
+
+Wide atan2(Wide y, Wide x)
+{
+    if (fits(y) && fits(x))
+        return Wide(atan2(narrow(y), narrow(x)));
+    // A zero, infinite or NaN part: only the other's sign counts.
+    if (wide::special(y) || wide::special(x))
+        return Wide(atan2(unit(y), unit(x)));
+    int d = y.e - x.e;
+    if (d < -1000)  // |y / x| < 2^-999: y / x itself beside +x, +-pi beside -x
+        return x.m > 0 ? y / x : Wide(atan2(y.m * 0.0, -1.0));
+    if (d > 1000)  // +-pi/2
+        return Wide(atan2(y.m, 0.0));
+    int k = d > 0 ? y.e : x.e;  // the larger of the two near 1, the other still normal
+    return Wide(atan2(narrow(wide::make(y.m, y.e - k)), narrow(wide::make(x.m, x.e - k))));
+}
+
+Wide pow(Wide x, double c)
+{
+    if (fits(x)) {
+        double p = pow(narrow(x), c);
+        if (wide::special(x) || !isfinite(c) || held(p))
+            return Wide(p);
+    }
+    // The result leaves the double range, or x is beyond it.
+    if (x.m < 0) {
+        if (floor(c) != c)
+            return Wide(sqrt(-1.0));
+        Wide p = pow(-x, c);
+        return fmod(c, 2.0) != 0 ? -p : p;
+    }
+    if (c == 0.5)
+        return sqrt(x);
+    // x^c = 2^(c e + c log2 m), split into an integer n and a fraction f in [0, 1)
+    Exact ce = two_prod(c, x.e);  // exactly c e: its fraction is the result's leading bits
+    if (fabs(ce.hi) > 0x1p30)
+        return Wide(ce.hi > 0 ? 1e300 * 1e300 : 0.0);
+    double n = floor(ce.hi);
+    double f = (ce.hi - n) + (ce.lo + c * (log(x.m) * kInvLn2));
+    double fn = floor(f);
+    return wide::make(pow(2.0, f - fn), static_cast<int>(n + fn));
+}
+
+// Below the double range sin x, tan x, sinh x and tanh x round to x, and
+// cos x and cosh x to 1; above it the C library's value of an infinity.
+Wide sin(Wide x) { return fits(x) || x.e > 0 ? Wide(sin(narrow(x))) : x; }
+Wide cos(Wide x) { return fits(x) || x.e > 0 ? Wide(cos(narrow(x))) : Wide(1.0); }
+Wide tan(Wide x) { return fits(x) || x.e > 0 ? Wide(tan(narrow(x))) : x; }
+Wide sinh(Wide x) { return fits(x) || x.e > 0 ? Wide(sinh(narrow(x))) : x; }
+Wide cosh(Wide x) { return fits(x) || x.e > 0 ? Wide(cosh(narrow(x))) : Wide(1.0); }
+Wide tanh(Wide x) { return fits(x) || x.e > 0 ? Wide(tanh(narrow(x))) : x; }
+
+}  // namespace libm

@@ -1,0 +1,206 @@
+// wide.h: doubles with a wider exponent range, for the intermediate values of
+// the formulas where plain doubles would overflow or underflow, and exact
+// sums and products of doubles, for the steps where they would cancel.
+// Internal to complexmath/.
+//
+//   Wide s = Wide(1e200) * Wide(1e200) + Wide(1e200) * Wide(1e200);
+//   narrow(libm::sqrt(s)) == 1.4142135623730951e200
+//
+// A value is m * 2^e with 1 <= |m| < 2 and an int e. Every operation rounds
+// its mantissa once, as the double operation rounds the same value, so that
+// where a double result is normal the wide one is the same number: a formula
+// evaluated in Wide gives, bit for bit, the result of the same formula in
+// doubles wherever no intermediate left the double range. Zeros, infinities
+// and NaN are held as the double itself with e = 0 and follow the IEEE rules.
+#ifndef CXNUM_WIDE_H
+#define CXNUM_WIDE_H
+
+#include <cstdint>
+#include <cstring>
+
+#include "libm.h"
+
+struct Wide {
+    double m;
+    int e;
+
+    Wide() = default;
+    Wide(double x);  // the double's own value, subnormals included
+};
+
+namespace wide {
+
+inline uint64_t bits(double x)
+{
+    uint64_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+}
+
+inline double from_bits(uint64_t u)
+{
+    double x;
+    std::memcpy(&x, &u, sizeof x);
+    return x;
+}
+
+// 2^k as a double, for -1022 <= k <= 1023.
+inline double pow2(int k) { return from_bits(static_cast<uint64_t>(k + 1023) << 52); }
+
+// Exponents beyond these hold no double result: the value is an infinity or a
+// zero in every formula, and the exponent arithmetic stays far from int's end.
+constexpr int kHuge = 1 << 24;
+
+// m * 2^e for a finite nonzero m whose magnitude is within 2^-1000..2^1000,
+// brought to 1 <= |m| < 2 exactly; other m are zeros, infinities or NaN.
+inline Wide make(double m, int e)
+{
+    Wide w;
+    uint64_t u = bits(m);
+    int biased = static_cast<int>(u >> 52 & 0x7ff);
+    if (biased == 0 || biased == 0x7ff) {  // zero, infinity, NaN
+        w.m = m;
+        w.e = 0;
+        return w;
+    }
+    w.m = from_bits((u & ~(0x7ffull << 52)) | (1023ull << 52));
+    w.e = e + (biased - 1023);
+    if (w.e > kHuge) {
+        w.m = w.m * 1e300 * 1e300;  // a signed infinity
+        w.e = 0;
+    } else if (w.e < -kHuge) {
+        w.m = w.m * 0.0;  // a signed zero
+        w.e = 0;
+    }
+    return w;
+}
+
+inline bool special(Wide x) { return x.m == 0 || !libm::isfinite(x.m); }
+
+// The fields as they are, for values already in the held form.
+inline Wide raw(double m, int e)
+{
+    Wide w;
+    w.m = m;
+    w.e = e;
+    return w;
+}
+
+}  // namespace wide
+
+inline Wide::Wide(double x)
+{
+    if (x != 0 && libm::isfinite(x) && (wide::bits(x) >> 52 & 0x7ff) == 0)
+        *this = wide::make(x * 0x1p64, -64);  // a subnormal, scaled up exactly
+    else
+        *this = wide::make(x, 0);
+}
+
+// The nearest double, rounded once: infinities beyond the double range,
+// subnormals and zeros below it.
+inline double narrow(Wide x)
+{
+    if (x.e >= -1022) {
+        if (x.e > 1023)
+            return x.m * 0x1p1023 * 2.0;  // a signed infinity
+        return x.m * wide::pow2(x.e);
+    }
+    if (x.e < -1022 - 1074)
+        return x.m * 0.0;
+    return x.m * wide::pow2(x.e + 1074) * 0x1p-1074;  // the second product rounds
+}
+
+// Whether x is a double exactly (normal, subnormal, zero or special), so that
+// a real function of it can be the C library's own.
+inline bool fits(Wide x)
+{
+    if (x.e >= -1022)
+        return x.e <= 1023;
+    if (x.e < -1074)
+        return false;
+    double t = x.m * wide::pow2(x.e + 1074);  // the bits a subnormal keeps, as an integer
+    return t == static_cast<double>(static_cast<int64_t>(t));
+}
+
+inline Wide operator-(Wide x) { return wide::raw(-x.m, x.e); }
+
+inline Wide operator*(Wide x, Wide y) { return wide::make(x.m * y.m, x.e + y.e); }
+
+inline Wide operator/(Wide x, Wide y) { return wide::make(x.m / y.m, x.e - y.e); }
+
+inline Wide operator+(Wide x, Wide y)
+{
+    if (x.m == 0)
+        return y.m == 0 ? Wide(x.m + y.m) : y;  // the signs of zero sums as IEEE
+    if (y.m == 0)
+        return x;
+    if (wide::special(x) || wide::special(y))
+        return Wide(x.m + y.m);
+    if (x.e < y.e) {
+        Wide t = x;
+        x = y;
+        y = t;
+    }
+    int d = x.e - y.e;
+    if (d > 60)
+        return x;  // y is below half an ulp of x: the double sum is x
+    return wide::make(x.m + y.m * wide::pow2(-d), x.e);
+}
+
+inline Wide operator-(Wide x, Wide y) { return x + -y; }
+
+// Comparisons: the sign of the exact difference, which rounding keeps.
+inline bool operator==(Wide x, Wide y) { return x.m == y.m && x.e == y.e; }
+inline bool operator!=(Wide x, Wide y) { return !(x == y); }
+inline bool operator<(Wide x, Wide y) { return (x - y).m < 0; }
+inline bool operator>(Wide x, Wide y) { return (x - y).m > 0; }
+inline bool operator<=(Wide x, Wide y) { return (x - y).m <= 0; }
+inline bool operator>=(Wide x, Wide y) { return (x - y).m >= 0; }
+
+// Exact sums and products (Knuth, Dekker): s + e is exactly a + b, p + e
+// exactly a * b, for doubles whose results are normal.
+struct Exact {
+    double hi;
+    double lo;
+};
+
+inline Exact two_sum(double a, double b)
+{
+    double s = a + b;
+    double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+inline Exact two_prod(double a, double b)
+{
+    constexpr double split = 134217729.0;  // 2^27 + 1
+    double p = a * b;
+    double ca = split * a, cb = split * b;
+    double ah = ca - (ca - a), bh = cb - (cb - b);
+    double al = a - ah, bl = b - bh;
+    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+}
+
+// Real functions of wide values, beside the C library's functions of doubles.
+// A value that is a double gets the C library's own result; the others get
+// the function's value, also where it lies beyond the double range. exp and
+// its relatives take a double argument: exp(800) is +inf as in the C library.
+namespace libm {
+
+Wide sqrt(Wide x);
+Wide log(Wide x);
+Wide atan2(Wide y, Wide x);
+Wide pow(Wide x, double c);
+Wide sin(Wide x);
+Wide cos(Wide x);
+Wide tan(Wide x);
+Wide sinh(Wide x);
+Wide cosh(Wide x);
+Wide tanh(Wide x);
+inline Wide exp(Wide x) { return Wide(exp(narrow(x))); }
+inline Wide fabs(Wide x) { return wide::raw(fabs(x.m), x.e); }
+inline bool isfinite(Wide x) { return isfinite(x.m); }
+
+}  // namespace libm
+
+#endif

@@ -1,0 +1,145 @@
+// The wide values behind the formulas' out-of-range intermediates: where a
+// double result is normal the wide operation must be that double, bit for
+// bit, or the formulas would change results they have no reason to change;
+// beyond the double range it must be the value itself, checked here against
+// x87 long doubles (64-bit mantissa, 15-bit exponent).
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "complexmath/wide.h"
+
+namespace {
+
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+long double AsLong(Wide w) { return std::ldexp(static_cast<long double>(w.m), w.e); }
+
+// Within k units of 2^-53 of the reference, relative.
+::testing::AssertionResult Close(Wide got, long double want, double k)
+{
+    long double g = AsLong(got);
+    if (std::fabs(g - want) <= k * 0x1p-53L * std::fabs(want))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << static_cast<double>(g / want) << " of the "
+                                         << "reference (m " << got.m << ", e " << got.e << ")";
+}
+
+// Doubles of every size the formulas meet: exponents from -560 to 560,
+// either sign, random mantissas; a few zeros, infinities and NaN.
+double Draw(std::mt19937_64& rng)
+{
+    static const double specials[] = {0.0, -0.0, INFINITY, -INFINITY, NAN, DBL_MIN, DBL_MAX, 5e-324};
+    std::uniform_int_distribution<int> pick(0, 99), exponent(-560, 560);
+    int p = pick(rng);
+    if (p < 4)
+        return specials[p * 2 + (rng() & 1)];
+    double m = 1 + static_cast<double>(rng() >> 11) * 0x1p-53;
+    return std::ldexp(rng() & 1 ? -m : m, exponent(rng));
+}
+
+bool Normal(double x) { return std::isfinite(x) && x != 0 && std::fabs(x) >= DBL_MIN; }
+
+TEST(Wide, ArithmeticIsTheDoubleOneWhereThatIsInRange)
+{
+    std::mt19937_64 rng(20261222);
+    int checked = 0, beyond = 0;
+    for (int i = 0; i < 200000; ++i) {
+        double x = Draw(rng), y = Draw(rng);
+        const struct {
+            const char* op;
+            double plain;
+            Wide wide;
+            long double exact;
+        } ops[] = {
+            {"+", x + y, Wide(x) + Wide(y), static_cast<long double>(x) + y},
+            {"-", x - y, Wide(x) - Wide(y), static_cast<long double>(x) - y},
+            {"*", x * y, Wide(x) * Wide(y), static_cast<long double>(x) * y},
+            {"/", x / y, Wide(x) / Wide(y), static_cast<long double>(x) / y},
+        };
+        for (const auto& o : ops) {
+            bool special = !std::isfinite(x) || !std::isfinite(y) || x == 0 || y == 0;
+            if (Normal(o.plain) || special || (o.plain == 0 && o.exact == 0)) {
+                ASSERT_TRUE(SameBits(narrow(o.wide), o.plain))
+                    << x << " " << o.op << " " << y << ": " << narrow(o.wide) << " against " << o.plain;
+                ++checked;
+            } else if (std::isfinite(o.exact) && o.exact != 0) {
+                ASSERT_TRUE(Close(o.wide, o.exact, 1)) << x << " " << o.op << " " << y;
+                ++beyond;
+            }
+        }
+    }
+    EXPECT_GT(beyond, 1000);  // the draw reaches past the double range both ways
+    EXPECT_GT(checked, 100000);
+}
+
+TEST(Wide, RealFunctionsOfDoublesAreTheCLibrarys)
+{
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 50000; ++i) {
+        double x = std::fabs(Draw(rng)), y = Draw(rng);
+        double c = std::uniform_real_distribution<double>(-8, 8)(rng);
+        EXPECT_TRUE(SameBits(narrow(libm::sqrt(Wide(x))), libm::sqrt(x))) << x;
+        EXPECT_TRUE(SameBits(narrow(libm::log(Wide(x))), libm::log(x))) << x;
+        EXPECT_TRUE(SameBits(narrow(libm::atan2(Wide(y), Wide(x))), libm::atan2(y, x))) << y << " " << x;
+        double p = libm::pow(x, c);
+        if (Normal(p) || p == 1) {
+            EXPECT_TRUE(SameBits(narrow(libm::pow(Wide(x), c)), p)) << x << " ^ " << c;
+        }
+    }
+}
+
+TEST(Wide, RealFunctionsBeyondTheDoubleRangeGiveTheirValue)
+{
+    const struct {
+        Wide x;
+        long double sqrt_, log_;
+    } cases[] = {
+        // the exact products of the doubles, their square roots and logarithms
+        {Wide(1e200) * Wide(1e200), 9.9999999999999996973e199L, 921.03403719761827355L},
+        {Wide(1e-200) * Wide(1e-300), 1.0000000000000000036e-250L, -1151.292546497022842L},
+        {Wide(3e-310) * Wide(2e-10), 2.4494897427831744011e-160L, -735.0354702888665669L},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(Close(libm::sqrt(c.x), c.sqrt_, 1));
+        EXPECT_TRUE(Close(libm::log(c.x), c.log_, 2));
+    }
+    // atan2 of two wide parts: only their ratio counts.
+    Wide big = Wide(1e300) * Wide(1e300);
+    EXPECT_EQ(narrow(libm::atan2(big, big)), libm::atan2(1.0, 1.0));
+    EXPECT_EQ(narrow(libm::atan2(-big, Wide(1.0))), -libm::atan2(1.0, 0.0));
+    EXPECT_TRUE(Close(libm::atan2(Wide(1e-300) * Wide(1e-300), Wide(2.0)), 5e-601L, 1));
+    // Powers past the range, and back into it.
+    EXPECT_TRUE(Close(libm::pow(Wide(1e60), 6), 9.9999999999999969632e359L, 8));
+    EXPECT_TRUE(Close(libm::pow(big, 0.5), 1e300, 1));
+    EXPECT_TRUE(Close(libm::pow(big, 1.0 / 3), std::pow(AsLong(big), static_cast<long double>(1.0 / 3)), 8));
+    Wide negative = Wide(-1e100) * Wide(1e100);
+    EXPECT_TRUE(Close(libm::pow(negative, 7), std::pow(AsLong(negative), 7.0L), 16));
+}
+
+TEST(Wide, NarrowingRoundsOnceIntoTheSubnormals)
+{
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 100000; ++i) {
+        double m = 1 + static_cast<double>(rng() >> 11) * 0x1p-53;
+        int e = -1022 - static_cast<int>(rng() % 60);
+        Wide w = Wide(m) * Wide(std::ldexp(1.0, -600)) * Wide(std::ldexp(1.0, e + 600));
+        // The x87 store to a double rounds once, to nearest even, subnormals included.
+        double want = static_cast<double>(std::ldexp(static_cast<long double>(m), e));
+        ASSERT_TRUE(SameBits(narrow(w), want)) << m << " 2^" << e;
+    }
+    EXPECT_TRUE(SameBits(narrow(Wide(1e-300) * Wide(1e-300)), 0.0));
+    EXPECT_TRUE(SameBits(narrow(Wide(-1e-300) * Wide(1e-300)), -0.0));
+    EXPECT_TRUE(SameBits(narrow(Wide(1e300) * Wide(1e300)), INFINITY));
+    EXPECT_TRUE(SameBits(narrow(Wide(5e-324)), 5e-324));  // a subnormal round-trips
+    EXPECT_TRUE(SameBits(narrow(Wide(-3e-320)), -3e-320));
+}
+
+}  // namespace
