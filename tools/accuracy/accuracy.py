@@ -671,6 +671,15 @@ def write_plot(fn, xs, ys, values, path):
 # ---------------------------------------------------------------------------
 # The report.
 
+def kind_cell(rs, key):
+    """Kind mismatches before → now, those where the C library's exp, cosh or
+    sinh overflowed shown apart."""
+    now = [r for r in rs if r["status"] == "ok" and r[key][0] == "kind"]
+    overflow = sum(1 for r in now if "overflow" in r["met"])
+    cell = arrow(count(rs, key + "0", "kind"), len(now) - overflow)
+    return cell + (" (+%d overflow)" % overflow if overflow else "")
+
+
 def arrow(before, now):
     """A cell "before → now", or one value when both read the same."""
     b, n = fmt(before), fmt(now)
@@ -802,8 +811,10 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
     w("Maxima and medians are over the grid points where the true value is finite and "
       "the compared value has finite parts. *kind* counts points where a result has an "
       "infinite or NaN part and the true (or formula) part is finite; *cut* counts results "
-      "that are the other side of a branch cut. Points whose true value overflows the "
-      "doubles are left out.")
+      "that are the other side of a branch cut; *overflow* marks the points where the "
+      "C library's exp, cosh or sinh overflows on a finite argument inside the formula "
+      "(see *Plainly wrong results*). Points whose true value overflows the doubles are "
+      "left out.")
     w("")
     w("Columns: (a) this library against the true value; (b) the C library against the "
       "true value; (c) this library against the exact value of its own formula, the error "
@@ -826,9 +837,7 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
                 cells += [arrow(s0[0] if s0 else None, s[0] if s else None),
                           arrow(s0[1] if s0 else None, s[1] if s else None)]
             n = sum(1 for r in rs if r["status"] == "ok")
-            kinds = [arrow(count(rs, "a0", "kind"), count(rs, "a", "kind")),
-                     str(count(rs, "b", "kind")),
-                     arrow(count(rs, "c0", "kind"), count(rs, "c", "kind"))]
+            kinds = [kind_cell(rs, "a"), str(count(rs, "b", "kind")), kind_cell(rs, "c")]
             cuts = "/".join(str(count(rs, key, "cut")) for key in "ab")
             w("| %s | %s | %d | %s | %s | %s |" % (name, cname, n, " | ".join(cells),
                                                    " | ".join(kinds), cuts))
@@ -899,10 +908,9 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
     w("")
     w("cx_abs and cx_arg are checked on the cases of `polar` (modulus and phase), "
       "cx_polar on those of `rect`; the other rows are the file's functions of the same "
-      "names, the arccosine on `acos`. *range* before counts the cases where the earlier "
-      "library had an infinite or NaN part; every one of them now has the true value "
-      "unless the C library's exp, cosh or sinh overflows inside the formula, which the "
-      "formula takes as it is.")
+      "names, the arccosine on `acos`. *range* counts the cases where the library has an "
+      "infinite or NaN part: now only where the C library's exp, cosh or sinh overflows "
+      "inside the formula, whose +inf the formula takes as it is.")
     w("")
     main16 = [fn for fn in rows if fn not in ("abs", "arg", "polar")]
     n16 = sum(rows[f]["total"] for f in main16)
@@ -1149,14 +1157,18 @@ def regions_discussion(results_by_fn, cmath_rows):
           arrow(count(t, "a0", "kind"), count(t, "a", "kind")), len(t),
           arrow(count(th, "a0", "kind"), count(th, "a", "kind")), len(th),
           arrow(count(sh, "a0", "kind"), count(sh, "a", "kind")), len(sh)))
-    near1 = points("acos", lambda x: 0 < abs(complex(x[0], x[1]) - 1) < 1e-9)
+    near1 = points("acos", lambda x: 0 < abs(complex(x[0], x[1]) - 1) < 1e-3)
+    kept = [r for r in near1 if not (plainly_wrong(r["c"]) and apart(r))]
     w("- **The arccosine next to z = 1.** Its real part is 1.5707963267948966 minus the "
-      "arcsine's, both within an ulp of each other there. The exact formula keeps the "
-      "constant's 6.1e-17 below π/2, which exceeds the true real part within about 1e-10 "
-      "of z = 1 + 0i; the library subtracts the rounded arcsine as written, which is "
-      "closer to the true value than the exact formula there, so that difference is kept "
-      "and these points count apart (*formula* above): of the %d grid points within "
-      "1e-9 of z = 1, the worst (d) is %s ulps." % (len(near1), fmt(worst_of(near1, "d"))))
+      "arcsine's real part, a double within an ulp of it there, so the difference keeps "
+      "the arcsine's rounding: within 1e-3 of z = 1 the worst (c) is %s ulps of the small "
+      "result (a cell x → y: before → now). Carried exactly, the difference would be the exact formula, "
+      "which keeps the constant's 6.1e-17 below π/2; at about half of these points that "
+      "is further from the true value than the difference of doubles, so the subtraction "
+      "stays as written. Within about 1e-10 of z = 1 + 0i the constant's 6.1e-17 exceeds "
+      "the true real part itself, the exact formula is plainly wrong (worst (d) %s ulps), "
+      "and those points count apart (*formula* above)." % (
+          arrow(worst_of(kept, "c0"), worst_of(kept)), fmt(worst_of(near1, "d"))))
     g = [r for r in results_by_fn["gamma"] if r["status"] == "ok"]
     d_med = summary(g, "d", 2)
     poles = points("gamma", lambda x: round(x[0]) < 0
