@@ -27,6 +27,7 @@
 #include "cases.h"
 #include "dispatch_calls.h"
 #include "minimal_host.h"
+#include "results.h"
 #include "vartype/vartype.h"
 
 namespace {
@@ -155,81 +156,6 @@ void TextTwoSnprintf(benchmark::State& st)
     }
     st.counters["calls"] = (double)in.z.size();
 }
-
-// ---- results --------------------------------------------------------------
-
-// Nanoseconds per call by benchmark name: the median aggregate if there is
-// one, else the median of the single runs.
-struct Results {
-    std::map<std::string, std::vector<double>> runs;
-    std::map<std::string, double> medians;
-
-    double Get(const std::string& name) const
-    {
-        if (auto m = medians.find(name); m != medians.end())
-            return m->second;
-        auto r = runs.find(name);
-        if (r == runs.end() || r->second.empty())
-            return NAN;
-        std::vector<double> v = r->second;
-        std::sort(v.begin(), v.end());
-        size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
-};
-
-double NanosecondsPerCall(const benchmark::BenchmarkReporter::Run& run)
-{
-    double unit = 1;
-    switch (run.time_unit) {
-    case benchmark::kNanosecond: unit = 1; break;
-    case benchmark::kMicrosecond: unit = 1e3; break;
-    case benchmark::kMillisecond: unit = 1e6; break;
-    case benchmark::kSecond: unit = 1e9; break;
-    }
-    auto calls = run.counters.find("calls");
-    double n = calls == run.counters.end() ? 1 : calls->second.value;
-    return run.GetAdjustedCPUTime() * unit / n;
-}
-
-// Collects results instead of printing a line per run (the JSON file of
-// --benchmark_out has them all); prints the machine context and a dot per
-// benchmark.
-class TableReporter : public benchmark::BenchmarkReporter {
-public:
-    explicit TableReporter(Results* results) : results_(results) {}
-
-    bool ReportContext(const Context& context) override
-    {
-        PrintBasicContext(&GetOutputStream(), context);
-        return true;
-    }
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                fprintf(stderr, "\nbench: %s failed: %s\n", run.benchmark_name().c_str(),
-                        run.error_message.c_str());
-                failed = true;
-                continue;
-            }
-            const std::string name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Iteration)
-                results_->runs[name].push_back(NanosecondsPerCall(run));
-            else if (run.aggregate_name == "median")
-                results_->medians[name] = NanosecondsPerCall(run);
-        }
-        fputc('.', stderr);
-    }
-
-    void Finalize() override { fputc('\n', stderr); }
-
-    bool failed = false;
-
-private:
-    Results* results_;
-};
 
 // ---- instruction counts (callgrind totals, from run.sh) -------------------
 

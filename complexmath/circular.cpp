@@ -35,8 +35,7 @@ Complex cx_tan(Complex z)
         return {libm::tan(z.re), 0};
     if (in_range(z, kSquare) && libm::fabs(z.im) < 350)
         return cdiv(sin_of(z), cos_of(z));
-    ComplexOf<Wide> w = widen(z);
-    return narrow(cdiv(sin_of(w), cos_of(w)));
+    return wide_path(z, [](auto w) { return cdiv(sin_of(w), cos_of(w)); });
 }
 
 /* e^-z as exp((-1 + 0i) z), the constant's zero part included */
@@ -89,14 +88,14 @@ Complex cx_sinh(Complex z)
 {
     if (libm::fabs(z.re) < 709)
         return sinh_of(z);
-    return narrow(sinh_of(widen(z)));
+    return wide_path(z, [](auto w) { return sinh_of(w); });
 }
 
 Complex cx_cosh(Complex z)
 {
     if (libm::fabs(z.re) < 709)
         return cosh_of(z);
-    return narrow(cosh_of(widen(z)));
+    return wide_path(z, [](auto w) { return cosh_of(w); });
 }
 
 /* tanh z = sinh z / cosh z; the real tanh with +0i for a zero y.
@@ -108,8 +107,7 @@ Complex cx_tanh(Complex z)
         return {libm::tanh(z.re), 0};
     if (in_range(z, kSquare) && libm::fabs(z.re) < 350)
         return cdiv(sinh_of(z), cosh_of(z));
-    ComplexOf<Wide> w = widen(z);
-    return narrow(cdiv(sinh_of(w), cosh_of(w)));
+    return wide_path(z, [](auto w) { return cdiv(sinh_of(w), cosh_of(w)); });
 }
 
 template ComplexOf<double> sin_of(ComplexOf<double>);

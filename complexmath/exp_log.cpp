@@ -61,7 +61,7 @@ Complex cx_log(Complex z)
         return {log_modulus_near_one(z.re, z.im), libm::atan2(z.im, z.re)};
     if (in_range(z, kSquare))
         return log_of(z);
-    return narrow(log_of(widen(z)));
+    return wide_path(z, [](auto v) { return log_of(v); });
 }
 
 /* log_v z = log z / log v, the full complex quotient */
@@ -136,7 +136,7 @@ Complex cx_pow(Complex z, Complex w)
 {
     if (in_range(z, kSquare))
         return pow_of(z, w);
-    return narrow(pow_of(widen(z), w));
+    return wide_path(z, [w](auto v) { return pow_of(v, w); });
 }
 
 /* sqrt z = z^(0.5 + 0i): exact 0 + 2i for -4 + 0i and for -4 - 0i */

@@ -54,20 +54,32 @@ inline Complex narrow(ComplexOf<Wide> z) { return {narrow(z.re), narrow(z.im)}; 
 inline double narrow(double x) { return x; }
 inline Complex narrow(Complex z) { return z; }
 
+// The formula f evaluated wide at z, rounded to doubles. Out of line, so
+// that the fast path beside it costs what the plain formula costs.
+template <class F>
+[[gnu::noinline]] auto wide_path(Complex z, F f)
+{
+    return narrow(f(widen(z)));
+}
+
 // The fast path's test: every part zero or within 2^-k .. 2^k in magnitude.
 // Squares and products of two such parts stay normal for k = kSquare, fourth
-// powers for k = kFourth. Infinities and NaN fail it; the wide path gives
-// them the same results, only later.
+// powers for k = kFourth. Both parts are tested: near a branch point a tiny
+// part is all that is left of an intermediate once the other cancels (1 - z^2
+// at z = 1 + 1e-300i). Infinities and NaN fail it; the wide path gives them
+// the same results, only later.
 constexpr int kSquare = 500;
 constexpr int kFourth = 250;
 
 inline bool tame(double x, int k)
 {
-    int biased = static_cast<int>(wide::bits(x) >> 52 & 0x7ff);
-    return (biased >= 1023 - k && biased <= 1023 + k) || x == 0;
+    uint64_t magnitude = wide::bits(x) << 1;  // the sign shifted out, the exponent on top
+    uint64_t low = static_cast<uint64_t>(1023 - k) << 53, span = static_cast<uint64_t>(2 * k + 1) << 53;
+    return (magnitude - low < span) | (magnitude == 0);
 }
 
-inline bool in_range(Complex z, int k) { return tame(z.re, k) && tame(z.im, k); }
+// One branch for both tests.
+inline bool in_range(Complex z, int k) { return tame(z.re, k) & tame(z.im, k); }
 
 // log(1 + d) for |d| <= 1/4, d given as hi + lo: hi, then the rest of the
 // series, at most an eighth of hi, in plain doubles. Within about 0.5 ulp.

@@ -105,5 +105,5 @@ Complex cx_gamma(Complex z)
         if (libm::isfinite(g.re) && libm::isfinite(g.im))
             return g;
     }
-    return narrow(gamma_of(widen(z)));
+    return wide_path(z, [](auto w) { return gamma_of(w); });
 }

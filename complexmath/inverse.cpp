@@ -21,12 +21,6 @@
 
 namespace {
 
-template <class T>
-struct LogOf {
-    ComplexOf<T> log;  // the formula's logarithm
-    ComplexOf<T> arg;  // the value it is the logarithm of
-};
-
 // Both parts of w below the bound, w not zero.
 template <class T>
 bool near_zero(ComplexOf<T> w, double bound)
@@ -68,7 +62,7 @@ double log_modulus(double g, Complex b)
    same way. Where iz and sqrt(1 - z^2) cancel (Im z > 0 and |z| beyond
    about 45, and the negative real axis): a = 1 / b. */
 template <class T>
-LogOf<T> asin_log(ComplexOf<T> z, double bound)
+ComplexOf<T> asin_log(ComplexOf<T> z, double bound)
 {
     ComplexOf<T> t = cmul(z, z);
     ComplexOf<T> w = {1 - t.re, 0 - t.im};
@@ -80,26 +74,25 @@ LogOf<T> asin_log(ComplexOf<T> z, double bound)
     ComplexOf<T> a = cadd(u, s);
     if (cancels(a, u))
         a = cdiv({1, 0}, csub(s, u));
-    ComplexOf<T> l = log_of(a);
     if (branch || small(z)) {
         Complex sd = narrow(s), ud = narrow(u);
-        l.re = log_modulus(sd.re * ud.re + sd.im * ud.im, cx_sub(sd, ud));
+        return {log_modulus(sd.re * ud.re + sd.im * ud.im, cx_sub(sd, ud)), libm::atan2(a.im, a.re)};
     }
-    return {l, a};
+    return log_of(a);
 }
 
 /* asin z = -i log(iz + sqrt(1 - z^2)) */
 template <class T>
 ComplexOf<T> asin_of(ComplexOf<T> z, double bound)
 {
-    return cmul({0, -1}, asin_log(z, bound).log);
+    return cmul({0, -1}, asin_log(z, bound));
 }
 
 Complex asin_near(Complex z, double bound)
 {
     if (in_range(z, kFourth))
         return asin_of(z, bound);
-    return narrow(asin_of(widen(z), bound));
+    return wide_path(z, [bound](auto w) { return asin_of(w, bound); });
 }
 
 }  // namespace
@@ -130,19 +123,19 @@ static ComplexOf<T> atan_of(ComplexOf<T> z)
     ComplexOf<T> q = cdiv(n, d);
     if (libm::fabs(u.re) >= 0x1p53 && u.im != 0)
         q.im = -2 * u.im / (d.re * d.re + d.im * d.im);
-    ComplexOf<T> l = log_of(q);
     if (small(z)) {
         Complex dd = narrow(d);
-        l.re = 0.5 * log1p_small(-4 * narrow(u.re) / (dd.re * dd.re + dd.im * dd.im), 0) + 0.0;
+        T re = 0.5 * log1p_small(-4 * narrow(u.re) / (dd.re * dd.re + dd.im * dd.im), 0) + 0.0;
+        return cmul({0, 0.5}, ComplexOf<T>{re, libm::atan2(q.im, q.re)});
     }
-    return cmul({0, 0.5}, l);
+    return cmul({0, 0.5}, log_of(q));
 }
 
 Complex cx_atan(Complex z)
 {
     if (in_range(z, kFourth))
         return atan_of(z);
-    return narrow(atan_of(widen(z)));
+    return wide_path(z, [](auto w) { return atan_of(w); });
 }
 
 /* asinh z = log(z + sqrt(z^2 + 1)).
@@ -162,19 +155,18 @@ static ComplexOf<T> asinh_of(ComplexOf<T> z)
     ComplexOf<T> a = cadd(z, s);
     if (cancels(a, z))
         a = cdiv({1, 0}, csub(s, z));
-    ComplexOf<T> l = log_of(a);
     if (branch || small(z)) {
         Complex sd = narrow(s), zd = narrow(z);
-        l.re = log_modulus(sd.re * zd.re + sd.im * zd.im, cx_sub(sd, zd));
+        return {log_modulus(sd.re * zd.re + sd.im * zd.im, cx_sub(sd, zd)), libm::atan2(a.im, a.re)};
     }
-    return l;
+    return log_of(a);
 }
 
 Complex cx_asinh(Complex z)
 {
     if (in_range(z, kFourth))
         return asinh_of(z);
-    return narrow(asinh_of(widen(z)));
+    return wide_path(z, [](auto w) { return asinh_of(w); });
 }
 
 /* acosh z = log(z + sqrt(z - 1) sqrt(z + 1)).
@@ -186,19 +178,19 @@ static ComplexOf<T> acosh_of(ComplexOf<T> z)
     ComplexOf<T> p = pow_of(ComplexOf<T>{z.re - 1, z.im - 0}, {0.5, 0});
     ComplexOf<T> q = pow_of(ComplexOf<T>{z.re + 1, z.im + 0}, {0.5, 0});
     ComplexOf<T> m = cmul(p, q);
-    ComplexOf<T> l = log_of(cadd(m, z));
+    ComplexOf<T> a = cadd(m, z);
     if (near_zero(ComplexOf<T>{z.re - 1, z.im}, 0x1p-18)) {
         Complex md = narrow(m), zd = narrow(z);
-        l.re = log_modulus(md.re * zd.re + md.im * zd.im, cx_sub(zd, md));
+        return {log_modulus(md.re * zd.re + md.im * zd.im, cx_sub(zd, md)), libm::atan2(a.im, a.re)};
     }
-    return l;
+    return log_of(a);
 }
 
 Complex cx_acosh(Complex z)
 {
     if (in_range(z, kSquare))
         return acosh_of(z);
-    return narrow(acosh_of(widen(z)));
+    return wide_path(z, [](auto w) { return acosh_of(w); });
 }
 
 /* atanh z = (1/2) log((1 + z) / (1 - z)).
@@ -212,17 +204,17 @@ static ComplexOf<T> atanh_of(ComplexOf<T> z)
     ComplexOf<T> q = cdiv(n, d);
     if (libm::fabs(z.re) >= 0x1p53 && z.im != 0)
         q.im = 2 * z.im / (d.re * d.re + d.im * d.im);
-    ComplexOf<T> l = log_of(q);
     if (small(z)) {
         Complex dd = narrow(d);
-        l.re = 0.5 * log1p_small(4 * narrow(z.re) / (dd.re * dd.re + dd.im * dd.im), 0) + 0.0;
+        T re = 0.5 * log1p_small(4 * narrow(z.re) / (dd.re * dd.re + dd.im * dd.im), 0) + 0.0;
+        return cmul({0.5, 0}, ComplexOf<T>{re, libm::atan2(q.im, q.re)});
     }
-    return cmul({0.5, 0}, l);
+    return cmul({0.5, 0}, log_of(q));
 }
 
 Complex cx_atanh(Complex z)
 {
     if (in_range(z, kFourth))
         return atanh_of(z);
-    return narrow(atanh_of(widen(z)));
+    return wide_path(z, [](auto w) { return atanh_of(w); });
 }

@@ -21,7 +21,7 @@ double cx_abs(Complex z)
 {
     if (in_range(z, kSquare))
         return modulus(z);
-    return narrow(modulus(widen(z)));
+    return wide_path(z, [](auto w) { return modulus(w); });
 }
 
 /* arg z = atan2(im, re); follows the sign of a zero im */
