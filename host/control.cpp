@@ -510,7 +510,8 @@ void RunReturn(const Instr&)
     if (returns.empty())
         RuntimeError(10, "return without gosub");
     pc = returns.back().pc;
-    frames.resize(returns.back().repeats);
+    if (frames.size() > returns.back().repeats)
+        frames.resize(returns.back().repeats);
     returns.pop_back();
 }
 
