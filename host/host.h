@@ -206,7 +206,6 @@ void RunAssign(const Instr& in);
 Value IntValue(int32_t i);
 Value DoubleValue(double d);
 Value StringValue(std::string s);
-const PluginType& PluginTypeOf(int type);
 const void* DataOf(const Value& v);
 int DataSize(const Value& v);
 Value FromPointer(int type, const void* p);
@@ -274,9 +273,9 @@ void AddCommand(const std::string& name, int id);
 Value CallCommand(const Command& command);
 void TerminatePlugins();
 
-// services.cpp: the runtime's services and records. A storage handler's
-// call is followed by CheckRecord of the VarRecord it was handed: the
-// plug-in may change only the fields it is given. CheckRecords checks
+// services.cpp: the runtime's services and records. AllocStorage and
+// FreeStorage are followed by CheckRecord of the VarRecord they were
+// handed: the plug-in may change only the fields it is given. CheckRecords checks
 // every record and its canaries, at loading and at the end. The host's own
 // writes to a record go through HostWrote, so the checks know them.
 void InitServices();
@@ -299,6 +298,14 @@ static inline const PluginType* FindPluginType(int type)
 {
     size_t k = (size_t)(type - firstPluginType);
     return k < pluginTypeCount ? &pluginTypes[k] : nullptr;
+}
+[[noreturn]] void NoSuchType(int type);
+static inline const PluginType& PluginTypeOf(int type)
+{
+    const PluginType* t = FindPluginType(type);
+    if (t == nullptr)
+        NoSuchType(type);
+    return *t;
 }
 int TypeByName(const std::string& name);
 int RegisteredTypeCount();

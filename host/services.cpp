@@ -2,10 +2,10 @@
 //
 // Each record sits inside a larger block of canary bytes, with a snapshot
 // of the block kept beside it, and the plug-in may change only the fields
-// it is given. After a storage handler's call, the VarRecord it was handed
-// is compared with its snapshot; everything else, the canaries around each
-// record included, is compared at loading and when the script ends: a call
-// that wrote where it should not is found then, if not at once. The host's own writes to a record update the
+// it is given. After AllocStorage or FreeStorage, the VarRecord it was
+// handed is compared with its snapshot; everything else, the canaries
+// around each record included, is compared at loading and when the script
+// ends: a call that wrote where it should not is found then, if not at once. The host's own writes to a record update the
 // snapshot through HostWrote. Memory handed out by AllocMemory is counted
 // and carries a canary of its own past its end.
 //
@@ -82,7 +82,13 @@ static void FreeGuarded(Guarded* g)
 // writable bytes is the plug-in's fault; the snapshot takes the rest.
 static void Check(Guarded& g, size_t from, size_t to)
 {
-    if (memcmp(g.block + 8 * from, &g.snapshot[from], 8 * (to - from)) == 0)
+    uint64_t changed = 0;
+    for (size_t w = from; w < to; w++) {
+        uint64_t now;
+        memcpy(&now, g.block + 8 * w, 8);
+        changed |= now ^ g.snapshot[w];
+    }
+    if (changed == 0)
         return;
     uint64_t forbidden = 0;
     for (size_t w = from; w < to; w++) {

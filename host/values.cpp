@@ -12,37 +12,30 @@
 
 #include "host.h"
 
+// The bytes of raw count only for a plug-in type's value.
 Value IntValue(int32_t i)
 {
-    Value v{};
-    v.type = HSPVAR_INT;
-    v.i = i;
+    Value v;
+    v.type = HSPVAR_INT, v.i = i, v.d = 0.0;
     return v;
 }
 
 Value DoubleValue(double d)
 {
-    Value v{};
-    v.type = HSPVAR_DOUBLE;
-    v.d = d;
+    Value v;
+    v.type = HSPVAR_DOUBLE, v.i = 0, v.d = d;
     return v;
 }
 
 Value StringValue(std::string s)
 {
-    Value v{};
-    v.type = HSPVAR_STR;
+    Value v;
+    v.type = HSPVAR_STR, v.i = 0, v.d = 0.0;
     v.s = std::move(s);
     return v;
 }
 
-const PluginType& PluginTypeOf(int type)
-{
-    const PluginType* t = FindPluginType(type);
-    if (t == nullptr)
-        Fail("no value type has the number " + std::to_string(type));
-    return *t;
-}
+void NoSuchType(int type) { Fail("no value type has the number " + std::to_string(type)); }
 
 const char* TypeName(int type)
 {
@@ -92,8 +85,8 @@ Value FromPointer(int type, const void* p)
         memcpy(&i, p, sizeof i);
         return IntValue(i);
     }
-    Value v{};
-    v.type = type;
+    Value v;
+    v.type = type, v.i = 0, v.d = 0.0;
     size_t size = (size_t)PluginTypeOf(type).valueSize;
     if (size == 16)  // a complex value: copied inline
         memcpy(v.raw, p, 16);

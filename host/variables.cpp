@@ -87,13 +87,14 @@ int64_t Flatten(const Variable& var, const Index& index, int64_t* grow)
     return flat;
 }
 
+// ElementPtr and Assign change no record; a stray write of theirs is
+// found by the next check of the record, after AllocStorage or FreeStorage
+// or at the end.
 void* PluginElement(Variable& var, int64_t flat)
 {
     var.record->elementIndex = (int32_t)flat;
     HostWrote(var.record, &var.record->elementIndex, sizeof var.record->elementIndex);
-    void* p = PluginTypeOf(var.type).table->ElementPtr(var.record);
-    CheckRecord(var.record);
-    return p;
+    return PluginTypeOf(var.type).table->ElementPtr(var.record);
 }
 
 // The array grown to length elements, keeping what it holds. Everything is
@@ -237,7 +238,6 @@ void StoreElement(Variable& var, const Index& index, const Value& v)
     }
     void* destination = PluginElement(var, flat);
     PluginTypeOf(var.type).table->Assign(var.record, destination, v.raw);
-    CheckRecord(var.record);
 }
 
 // v += x and its kin: the left operand's type decides, as in an expression.
