@@ -49,19 +49,28 @@ Value Abs()
     return IntValue(v < 0 ? (int32_t)(0u - (uint32_t)v) : v);
 }
 
-// limit(v, low, high): the low bound first, then the high one.
+// limit(v, low, high): the low bound first, then the high one. What the
+// runtime takes for an omitted bound is not cxhost's to guess.
+Value Bound(const char* name)
+{
+    Value v;
+    if (!TakeParameter(&v))
+        Fail(std::string(name) + ": cxhost takes all three parameters, " + name + "(value, low, high)");
+    return v;
+}
+
 Value Limit()
 {
-    int32_t v = IntParameter();
-    int32_t low = IntParameter(), high = IntParameter();
+    int32_t v = IntOf(Bound("limit"));
+    int32_t low = IntOf(Bound("limit")), high = IntOf(Bound("limit"));
     v = v < low ? low : v;
     return IntValue(v > high ? high : v);
 }
 
 Value Limitf()
 {
-    double v = DoubleParameter();
-    double low = DoubleParameter(), high = DoubleParameter();
+    double v = DoubleOf(Bound("limitf"));
+    double low = DoubleOf(Bound("limitf")), high = DoubleOf(Bound("limitf"));
     v = v < low ? low : v;
     return DoubleValue(v > high ? high : v);
 }
@@ -75,11 +84,13 @@ int32_t Rand()
     return (int32_t)((randomState >> 16) & 0x7fff);
 }
 
+// rnd(n) for n of 1 to 32768, the range the runtime gives it; rand()
+// gives at most 32767.
 Value Rnd()
 {
     int32_t n = IntParameter();
-    if (n == 0)
-        RuntimeError(19, "rnd(0)");
+    if (n < 1)
+        Fail("rnd(" + std::to_string(n) + "): cxhost takes rnd(n) for n from 1 to 32768");
     return IntValue(Rand() % n);
 }
 

@@ -410,12 +410,6 @@ void Compile()
     CheckNames();
 }
 
-void ResetControl()
-{
-    frames.clear();
-    returns.clear();
-}
-
 void Run()
 {
     pc = 0;

@@ -170,7 +170,6 @@ int VariableId(const std::string& name);
 void Compile();
 void Run();
 int32_t Cnt();
-void ResetControl();
 void RunIf(const Instr&);
 void RunJump(const Instr&);
 void RunRepeat(const Instr&);

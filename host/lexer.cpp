@@ -108,6 +108,8 @@ size_t String(Lexer& lx, size_t i)
         char c = s[i];
         if (c == '\\' && i + 1 < s.size() && s[i + 1] != '\n') {
             c = s[++i];
+            if (c != 'n' && c != 't' && c != '"' && c != '\\')
+                Fail(std::string("the escape \\") + c + " is not in the subset cxhost runs: \\n \\t \\\" \\\\");
             c = c == 'n' ? '\n' : c == 't' ? '\t' : c;
         }
         text += c;

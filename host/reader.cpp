@@ -173,7 +173,6 @@ void ReadFile(const std::string& path, int depth)
     sourceFiles.push_back(path);
     std::vector<Token> tokens = Tokenize(text.str(), (int)sourceFiles.size() - 1);
     std::vector<Condition> conditions;
-    int startLine = -1;
     size_t start = 0;
     for (size_t k = 0; k < tokens.size(); k++) {
         if (tokens[k].cls != TK_END || tokens[k].value != END_LINE)
@@ -181,7 +180,6 @@ void ReadFile(const std::string& path, int depth)
         std::vector<Token> l(tokens.begin() + (long)start, tokens.begin() + (long)k + 1);
         start = k + 1;
         currentLine = l[0].line;
-        startLine = startLine < 0 ? l[0].line : startLine;
         if (l[0].cls == TK_NAME && l[0].text[0] == '#') {
             Directive(l, path, conditions, depth);
             // The directive's line stays a line, so line numbers hold.
