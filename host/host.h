@@ -1,13 +1,29 @@
-// host.h: cxhost, a stand-in for the script runtime, used to run scripts
+// host.h: cxhost, a stand-in for the script runtime that runs scripts
 // through the plug-in in tests and examples. It loads the plug-in by the
-// name its script header gives, offers the runtime's services, and runs a
-// small subset of the script language:
+// name the script header gives, offers it the runtime's services, and runs
+// a subset of the script language:
 //
 //   #include "cxnum.as"
-//   dimtype z, vartype("complex"), 2
-//   z(0) = cx_make(3, -4) : z(2) = z(0) * z(0)    ; grows z to 3 elements
-//   mes "|z| = " + cx_abs(z(0))                    ; |z| = 5
+//   z = cx_make(0, 0) : c = cx_make(-0.5, 0.5)
+//   repeat 20
+//       z = z * z + c
+//       if cx_abs(z) > 2 : break
+//   loop
+//   mes "z = " + z
 //
+// The records, values and tables shared by its files:
+//   lexer.cpp        text into tokens
+//   reader.cpp       files, #include and the other directives, macros, names
+//   control.cpp      statements into instructions: labels, blocks, loops; running them
+//   statements.cpp   the statement table and the plain statements
+//   expressions.cpp  expressions and parameters; the plug-in's argument services
+//   values.cpp       the runtime's values: conversions, text, operators
+//   variables.cpp    variables and arrays, plug-in storage through its handlers
+//   builtins.cpp     the runtime's functions
+//   picture.cpp      screen, color, pset, boxf, bmpsave
+//   services.cpp     the runtime's services and the records it hands the plug-in
+//   loader.cpp       loading the plug-in, reached only through its exports
+//   script.cpp       one script from reading to exit status
 // Never part of the plug-in.
 #ifndef CXNUM_HOST_H
 #define CXNUM_HOST_H
@@ -19,32 +35,50 @@
 
 #include "../plugin/plugin.h"
 
-// Token classes of this runtime. Marks are punctuation and operators, their
-// value the character (two-character operators have codes of their own).
+// Token classes. The plug-in sees the class and value of the current token
+// through the token cells: a mark has class 0 and its character as value.
 enum TokenClass { TK_MARK = 0, TK_INT = 1, TK_STRING = 2, TK_DOUBLE = 3, TK_NAME = 4, TK_END = 5 };
-enum { MARK_EQ = 256, MARK_NE, MARK_GE, MARK_LE, MARK_SHL, MARK_SHR };
 
-struct Token {
-    TokenClass cls;
-    int value;  // a mark's code or an int literal
-    double number;
-    std::string text;  // a name or a string literal
+// Marks of two characters, beyond the one-character marks' own codes.
+enum {
+    MARK_EQ = 256, MARK_NE, MARK_GE, MARK_LE, MARK_SHL, MARK_SHR,
+    MARK_ADD_TO, MARK_SUB_FROM, MARK_MUL_BY, MARK_DIV_BY, MARK_INC, MARK_DEC, MARK_AND_AND, MARK_OR_OR,
 };
 
-struct Line {
-    std::string file;
+// An end token ends a statement: a ':' or the end of a line.
+enum { END_COLON = 0, END_LINE = 1 };
+
+// What a name stands for once the script is read.
+enum NameKind { NAME_VARIABLE, NAME_FUNCTION, NAME_COMMAND, NAME_STATEMENT, NAME_CNT, NAME_LABEL, NAME_DIRECTIVE };
+
+// Operators, slot k as the plug-in's table numbers them.
+enum { OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_MOD, OP_AND, OP_OR, OP_XOR,
+       OP_EQ, OP_NE, OP_GT, OP_LT, OP_GE, OP_LE, OP_SHR, OP_SHL };
+
+struct Token {
+    int cls;
+    int value;     // a mark's code, an int literal, an end's kind; a name's index in its table
+    int kind;      // a name's NameKind; a mark's operator slot, -1 if it is none
+    int level;     // a binary operator's precedence, 4 binding tightest
+    int line;      // index in sourceLines
+    double number;
+    std::string text;  // a name (lower case) or a string literal
+};
+
+struct SourceLine {
+    int file;  // index in sourceFiles
     int number;
-    std::vector<Token> tokens;  // ends with TK_END
 };
 
 // A value of the script: one of the runtime's own types or a plug-in type,
-// whose bytes are kept as the plug-in gave them.
+// whose bytes are kept as the plug-in gave them (cxhost takes plug-in types
+// of up to 16 bytes a value).
 struct Value {
     int type;
     int32_t i;
     double d;
     std::string s;
-    alignas(8) unsigned char raw[64];
+    alignas(8) unsigned char raw[16];
 };
 
 struct PluginType {
@@ -53,57 +87,229 @@ struct PluginType {
     std::string name;
 };
 
-// A variable of a plug-in type lives in a VarRecord the plug-in's storage
-// handlers manage; the runtime's own types live in values.
+// Every variable starts as an int array of one element 0, as in the
+// runtime. One of the plug-in's types lives in a VarRecord its storage
+// handlers manage; the runtime's own types live in the vectors here.
 struct Variable {
     std::string name;
     int type;
-    int32_t dims[4];  // 0: dimension absent
-    std::vector<Value> values;
+    int32_t dims[4];  // own types; 0: dimension absent
+    std::vector<int32_t> ints;
+    std::vector<double> doubles;
+    std::vector<std::string> strings;
     VarRecord* record;
 };
 
+// A plug-in function the script header names with #cmd.
 struct Command {
     std::string name;
     int id;
     FunctionHandler handler;
 };
 
-// A script error as the runtime reports it: its number and how it arrived.
+// An element's index list, as written: a(i, j) has count 2.
+struct Index {
+    int count;
+    int32_t at[4];
+};
+
+// One statement, ready to run: its run function reads its parameters from
+// the tokens at token; control statements jump to target.
+struct Instr;
+typedef void (*RunFunction)(const Instr& in);
+struct Instr {
+    RunFunction run;
+    int token;
+    int target;
+    int aux;   // a statement's own datum: a variable, an operator, a for loop
+    int line;
+};
+
+// A script error as the runtime reports it: its number, how it arrived,
+// and what cxhost knows of the cause.
 struct ScriptError {
     int number;
     const char* mechanism;
+    std::string detail;
 };
 
-// A fault of the script's text or of the runtime's own checks.
+// Something cxhost does not run, a fault of the script's text, or the
+// plug-in breaking the runtime's contract.
 struct HostError {
     std::string message;
 };
 
-// services.cpp: the runtime's services and records.
+[[noreturn]] void Fail(const std::string& what);                // HostError
+[[noreturn]] void RuntimeError(int number, const std::string& detail);  // ScriptError raised by the runtime
+
+// The script being run, shared by the files that read and run it.
+extern std::vector<std::string> sourceFiles;
+extern std::vector<SourceLine> sourceLines;
+extern std::vector<Token> program;     // every statement's tokens; ends with an end of line
+extern std::vector<Instr> code;
+extern std::vector<Variable> variables;
+extern std::vector<Command> commands;
+extern int currentLine;                // where an error is reported; -1: nowhere yet
+extern const Token* tok;               // the token being read
+std::string Where(int line);           // "file:line"
+
+static inline bool IsMark(const Token& t, int mark) { return t.cls == TK_MARK && t.value == mark; }
+// The end of a statement's parameters: ':' or a line's end, or a brace.
+static inline bool AtStatementEnd(const Token& t) { return t.cls == TK_END || IsMark(t, '{') || IsMark(t, '}'); }
+static inline void Advance() { if (tok->cls != TK_END) tok++; }
+
+// lexer.cpp: a file's text into tokens, with an end of line for each line.
+std::vector<Token> Tokenize(const std::string& text, int file);
+std::string MarkText(int mark);
+
+// reader.cpp: the script and what it includes into program, names resolved.
+void ReadScript(const std::string& path, const std::string& pluginPath);
+int VariableId(const std::string& name);
+
+// control.cpp
+void Compile();
+void Run();
+int32_t Cnt();
+void RunIf(const Instr&);
+void RunJump(const Instr&);
+void RunRepeat(const Instr&);
+void RunLoop(const Instr&);
+void RunBreak(const Instr&);
+void RunContinue(const Instr&);
+void RunGoto(const Instr&);
+void RunGosub(const Instr&);
+void RunReturn(const Instr&);
+void RunEnd(const Instr&);
+void RunWhile(const Instr&);
+void RunUntil(const Instr&);
+void RunForInit(const Instr&);
+void RunForTest(const Instr&);
+void RunNext(const Instr&);
+
+// statements.cpp: the statement table. form says how control.cpp builds it.
+enum StatementForm {
+    FORM_PLAIN, FORM_NO_PARAMETERS, FORM_IF, FORM_ELSE, FORM_REPEAT, FORM_LOOP, FORM_GOTO, FORM_GOSUB,
+    FORM_WHILE, FORM_WEND, FORM_DO, FORM_UNTIL, FORM_FOR, FORM_NEXT, FORM_BREAK_MACRO, FORM_CONTINUE_MACRO,
+};
+struct StatementEntry {
+    const char* name;
+    StatementForm form;
+    RunFunction run;
+    int defines;  // 1: the first parameter is a variable the statement gives a value
+};
+const StatementEntry* FindStatement(const std::string& name, int* index);
+const StatementEntry& StatementAt(int index);
+void RunAssign(const Instr& in);
+
+// values.cpp
+Value IntValue(int32_t i);
+Value DoubleValue(double d);
+Value StringValue(std::string s);
+const void* DataOf(const Value& v);
+int DataSize(const Value& v);
+Value FromPointer(int type, const void* p);
+std::string TextOf(const Value& v);
+std::string DoubleText(double d);
+int32_t TruncateDouble(double d);
+Value Coerce(const Value& v, int type);
+Value Operate(int slot, const Value& left, const Value& right);
+const char* TypeName(int type);
+
+// expressions.cpp
+Value Expression();
+void Expect(int mark, int error);  // error 0: a fault of the text
+// Parameters in order; an omitted one gives its default, or error 5 where
+// it has none. The conversions are the runtime's: an int parameter takes
+// an int or a double, a double one a double or an int, a string one only
+// a string; anything else is error 6.
+bool TakeParameter(Value* out);
+int32_t IntParameter();
+int32_t IntParameter(int32_t byDefault);
+double DoubleParameter();
+double DoubleParameter(double byDefault);
+std::string StringParameter();
+Value AnyParameter();
+int32_t IntOf(const Value& v);
+double DoubleOf(const Value& v);
+void EndFunction();  // ')' must follow, or error 32
+void EndStatement(const char* name);
+Index IndexList(const Variable& var);
+int ReadArgument(VarRecord** record);
+double ReadDoubleArgument(double defaultValue);
+void NextTokenService();
+
+// variables.cpp
+void InitVariables();
+Value ReadElement(Variable& var, const Index& index);
+void StoreElement(Variable& var, const Index& index, const Value& v);
+void OperateOnElement(Variable& var, const Index& index, int slot, const Value& right);
+void CreateVariable(Variable& var, int type, const int32_t dims[4]);
+int32_t LengthOf(const Variable& var);
+void ReleaseVariables();
+
+// builtins.cpp: the runtime's functions, name and call.
+struct Builtin {
+    const char* name;
+    Value (*call)();
+};
+const Builtin* FindBuiltin(const std::string& name, int* index);
+Value CallBuiltin(int index);
+void Randomize(const Instr& in);
+
+// picture.cpp
+void Screen(const Instr& in);
+void Color(const Instr& in);
+void Pset(const Instr& in);
+void Boxf(const Instr& in);
+void Bmpsave(const Instr& in);
+bool PictureOpen();
+void ReleasePicture();
+
+// loader.cpp
+std::string ExecutableDirectory();
+void LoadPlugin(const std::string& entry, const std::string& dll, int typeCount, const std::string& pluginPath);
+void AddCommand(const std::string& name, int id);
+Value CallCommand(const Command& command);
+void TerminatePlugins();
+
+// services.cpp: the runtime's services and records. AllocStorage and
+// FreeStorage are followed by CheckRecord of the VarRecord they were
+// handed: the plug-in may change only the fields it is given. CheckRecords checks
+// every record and its canaries, at loading and at the end. The host's own
+// writes to a record go through HostWrote, so the checks know them.
 void InitServices();
-void ReleaseRecords();  // at exit, once the plug-in has terminated
+void ReleaseRecords();
 PluginTypeInfo* NewPluginTypeInfo();
 void SetCurrentToken(const Token& token);
-void SnapshotRecords();  // before a call into the plug-in
-void CheckRecords();     // after it: only the plug-in's own fields changed
+void CheckRecords();
+void CheckRecord(const void* record);
+void HostWrote(const void* record, const void* at, size_t size);
 VarRecord* NewVarRecord();
 void DeleteVarRecord(VarRecord* record);
 int64_t LiveBlocks();
 int64_t BlocksAllocated();
-const PluginType* FindPluginType(int type);
+// Plug-in types have the numbers from firstPluginType on, in the order
+// they registered; they are looked up at every operation.
+enum { firstPluginType = 5, maxPluginTypes = 16 };
+extern PluginType pluginTypes[maxPluginTypes];
+extern size_t pluginTypeCount;
+static inline const PluginType* FindPluginType(int type)
+{
+    size_t k = (size_t)(type - firstPluginType);
+    return k < pluginTypeCount ? &pluginTypes[k] : nullptr;
+}
+[[noreturn]] void NoSuchType(int type);
+static inline const PluginType& PluginTypeOf(int type)
+{
+    const PluginType* t = FindPluginType(type);
+    if (t == nullptr)
+        NoSuchType(type);
+    return *t;
+}
 int TypeByName(const std::string& name);
 int RegisteredTypeCount();
 
-// Argument reading, reached from the services; interpreter.cpp.
-int ReadArgument(VarRecord** record);
-double ReadDoubleArgument(double defaultValue);
-void AdvanceToken();
-
-// lexer.cpp
-std::vector<Token> Tokenize(const std::string& text);
-
-// interpreter.cpp
+// script.cpp
 struct Options {
     std::string pluginPath;  // overrides the library the script header names
     bool stats;

@@ -4,8 +4,9 @@
 //
 // Runs SCRIPT; the plug-in is the library its #regcmd line names, looked for
 // beside cxhost, unless --plugin names one. Exit status: 0 a clean run, 1 a
-// script error, 2 a fault in the script's text or in the plug-in's use of
-// the runtime's records, 3 memory left unfreed, 64 a usage error.
+// script error, 2 something cxhost does not run, a fault in the script's
+// text, or the plug-in's misuse of the runtime's records, 3 memory left
+// unfreed, 64 a usage error.
 #include <stdio.h>
 #include <string.h>
 

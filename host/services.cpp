@@ -1,13 +1,19 @@
 // services.cpp: the runtime's services and the records it hands the plug-in.
 //
-// Each record sits inside a larger block of canary bytes, and a snapshot of
-// the block is compared after every call that may write it: the plug-in may
-// change only the fields it is given. Memory handed out by AllocMemory is
-// counted and carries a canary of its own past its end.
+// Each record sits inside a larger block of canary bytes, with a snapshot
+// of the block kept beside it, and the plug-in may change only the fields
+// it is given. After AllocStorage or FreeStorage, the VarRecord it was
+// handed is compared with its snapshot; everything else, the canaries
+// around each record included, is compared at loading and when the script
+// ends: a call that wrote where it should not is found then, if not at once. The host's own writes to a record update the
+// snapshot through HostWrote. Memory handed out by AllocMemory is counted
+// and carries a canary of its own past its end.
+//
+//   record->elementIndex = 3; HostWrote(record, &record->elementIndex, 4);
+//   void* p = table->ElementPtr(record); CheckRecord(record);
 #include <stdlib.h>
 #include <string.h>
 
-#include <deque>
 #include <map>
 
 #include "host.h"
@@ -15,65 +21,114 @@
 enum { CANARY = 0xA5, MARGIN = 64 };
 static const unsigned char tailCanary[8] = {0xDE, 0xAD, 0xBE, 0xEF, 0xFE, 0xED, 0xFA, 0xCE};
 
-// A record inside canaries, and the byte ranges the plug-in may write.
+// A record inside canaries: the block in 8-byte words, its snapshot, and
+// a mask of the bytes the plug-in may write. The record starts at word
+// MARGIN / 8 and spans recordWords. Before the block, outside what is
+// compared, sits the address of its Guarded, so a record finds its own.
 struct Guarded {
     const char* what;
     unsigned char* block;
-    size_t size;
-    std::vector<unsigned char> snapshot;
-    std::vector<std::pair<size_t, size_t>> writable;  // offsets in the record
+    size_t words, recordWords;
+    std::vector<uint64_t> snapshot;
+    std::vector<uint64_t> writable;
 };
+enum { HEADER = 16 };
 
-static std::vector<Guarded> guarded;
+static std::vector<Guarded*> guarded;
 static HostServices* services;
 static int tokenType, tokenValue;
 static VarRecord* argumentCell;
 static std::map<void*, size_t> liveBlocks;
 static int64_t allocated;
-static std::deque<PluginType> pluginTypes;
-static int nextTypeNumber = 5;
+PluginType pluginTypes[maxPluginTypes];
+size_t pluginTypeCount;
+static int nextTypeNumber = firstPluginType;
+
+static void SetWritable(Guarded& g, std::vector<std::pair<size_t, size_t>> writable)
+{
+    g.writable.assign(g.words, 0);
+    for (auto [offset, width] : writable)
+        memset((unsigned char*)g.writable.data() + MARGIN + offset, 0xFF, width);
+}
 
 static void* NewGuarded(const char* what, size_t size, std::vector<std::pair<size_t, size_t>> writable)
 {
-    Guarded g{what, (unsigned char*)malloc(size + 2 * MARGIN), size, {}, std::move(writable)};
-    memset(g.block, CANARY, size + 2 * MARGIN);
-    memset(g.block + MARGIN, 0, size);
+    size_t recordWords = (size + 7) / 8, words = recordWords + 2 * MARGIN / 8;
+    unsigned char* raw = (unsigned char*)malloc(HEADER + words * 8);
+    Guarded* g = new Guarded{what, raw + HEADER, words, recordWords, std::vector<uint64_t>(words), {}};
+    memcpy(raw, &g, sizeof g);
+    memset(g->block, CANARY, words * 8);
+    memset(g->block + MARGIN, 0, size);
+    memcpy(g->snapshot.data(), g->block, words * 8);
+    SetWritable(*g, std::move(writable));
     guarded.push_back(g);
-    return g.block + MARGIN;
+    return g->block + MARGIN;
 }
 
-static void Snapshot(Guarded& g) { g.snapshot.assign(g.block, g.block + g.size + 2 * MARGIN); }
-
-void SnapshotRecords()
+static Guarded* GuardOf(const void* record)
 {
-    for (Guarded& g : guarded)
-        Snapshot(g);
+    Guarded* g;
+    memcpy(&g, (const unsigned char*)record - MARGIN - HEADER, sizeof g);
+    return g;
 }
 
-static bool Writable(const Guarded& g, size_t at)
+static void FreeGuarded(Guarded* g)
 {
-    if (at < MARGIN || at >= MARGIN + g.size)
-        return false;
-    for (auto [offset, width] : g.writable)
-        if (at - MARGIN >= offset && at - MARGIN < offset + width)
-            return true;
-    return false;
+    free(g->block - HEADER);
+    delete g;
+}
+
+// Words from..to of the block against the snapshot: a change outside the
+// writable bytes is the plug-in's fault; the snapshot takes the rest.
+static void Check(Guarded& g, size_t from, size_t to)
+{
+    uint64_t changed = 0;
+    for (size_t w = from; w < to; w++) {
+        uint64_t now;
+        memcpy(&now, g.block + 8 * w, 8);
+        changed |= now ^ g.snapshot[w];
+    }
+    if (changed == 0)
+        return;
+    uint64_t forbidden = 0;
+    for (size_t w = from; w < to; w++) {
+        uint64_t now;
+        memcpy(&now, g.block + 8 * w, 8);
+        forbidden |= (now ^ g.snapshot[w]) & ~g.writable[w];
+    }
+    if (forbidden != 0) {
+        const unsigned char* before = (const unsigned char*)g.snapshot.data();
+        const unsigned char* mask = (const unsigned char*)g.writable.data();
+        size_t at = 8 * from;
+        while (g.block[at] == before[at] || mask[at])
+            at++;
+        throw HostError{std::string("the plug-in wrote byte ") + std::to_string((long)at - MARGIN) + " of the " +
+                        g.what + " record, which is not its to write"};
+    }
+    memcpy(&g.snapshot[from], g.block + 8 * from, 8 * (to - from));
 }
 
 void CheckRecords()
 {
-    for (Guarded& g : guarded) {
-        for (size_t at = 0; at < g.snapshot.size(); at++)
-            if (g.block[at] != g.snapshot[at] && !Writable(g, at))
-                throw HostError{std::string("the plug-in wrote byte ") + std::to_string((long)at - MARGIN) +
-                                " of the " + g.what + " record, which is not its to write"};
-        Snapshot(g);
-    }
+    for (Guarded* g : guarded)
+        Check(*g, 0, g->words);
 }
 
-static void RaiseError(int error) { throw ScriptError{error, "RaiseError"}; }
+void CheckRecord(const void* record)
+{
+    Guarded* g = GuardOf(record);
+    Check(*g, MARGIN / 8, MARGIN / 8 + g->recordWords);
+}
 
-static void NextToken() { AdvanceToken(); }
+void HostWrote(const void* record, const void* at, size_t size)
+{
+    Guarded* g = GuardOf(record);
+    memcpy((unsigned char*)g->snapshot.data() + ((const unsigned char*)at - g->block), at, size);
+}
+
+static void RaiseError(int error) { throw ScriptError{error, "RaiseError", {}}; }
+
+static void NextToken() { NextTokenService(); }
 
 static int GetArg() { return ReadArgument(&argumentCell); }
 
@@ -118,21 +173,23 @@ static void RegisterType(int requested, TypeInitialiser init)
          {offsetof(TypeHandlerTable, ConvertIn), 3 * sizeof(void*)},
          {offsetof(TypeHandlerTable, AllocStorage), 3 * sizeof(void*)},
          {offsetof(TypeHandlerTable, BlockInfo), 3 * sizeof(void*) + sizeof table->operators}});
-    size_t g = guarded.size() - 1;
+    Guarded* g = GuardOf(table);
     memset(table, 0x5A, sizeof *table);  // the runtime's own fields, to be left alone
     table->typeNumber = (int16_t)nextTypeNumber++;
-    SnapshotRecords();
+    HostWrote(table, table, sizeof *table);
     init(table);
     CheckRecords();
-    // From here on the operators write the result type.
-    guarded[g].writable.push_back({offsetof(TypeHandlerTable, resultType), sizeof(int16_t)});
+    // From here on only the operators write, the result type.
+    SetWritable(*g, {{offsetof(TypeHandlerTable, resultType), sizeof(int16_t)}});
     const void* required[] = {(void*)table->typeName, (void*)table->ConvertIn, (void*)table->ConvertOut,
                               (void*)table->ElementPtr, (void*)table->AllocStorage, (void*)table->FreeStorage,
                               (void*)table->Assign};
     for (const void* p : required)
         if (p == nullptr)
             throw HostError{"RegisterType: the initialiser left a required field empty"};
-    pluginTypes.push_back(PluginType{table, table->valueSize, table->typeName});
+    if (pluginTypeCount == maxPluginTypes)
+        throw HostError{"RegisterType: cxhost keeps at most " + std::to_string(maxPluginTypes) + " value types"};
+    pluginTypes[pluginTypeCount++] = PluginType{table, table->valueSize, table->typeName};
     if (table->valueSize <= 0 || table->valueSize > (int)sizeof(Value::raw))
         throw HostError{"RegisterType: value size " + std::to_string(table->valueSize) + " is not supported"};
 }
@@ -151,13 +208,13 @@ void InitServices()
     services->AllocMemory = AllocMemory;
     services->FreeMemory = FreeMemory;
     services->RegisterType = RegisterType;
-    SnapshotRecords();
+    HostWrote(services, services, sizeof *services);
 }
 
 void ReleaseRecords()
 {
-    for (Guarded& g : guarded)
-        free(g.block);
+    for (Guarded* g : guarded)
+        FreeGuarded(g);
     guarded.clear();
     services = nullptr;
 }
@@ -169,7 +226,7 @@ PluginTypeInfo* NewPluginTypeInfo()
         {{offsetof(PluginTypeInfo, functionHandler), 2 * sizeof(void*)}});
     memset(info, 0x77, sizeof *info);
     info->hostServices = services;
-    SnapshotRecords();
+    HostWrote(info, info, sizeof *info);
     return info;
 }
 
@@ -184,12 +241,11 @@ VarRecord* NewVarRecord()
 
 void DeleteVarRecord(VarRecord* record)
 {
+    Guarded* g = GuardOf(record);
     for (size_t i = 0; i < guarded.size(); i++)
-        if (guarded[i].block + MARGIN == (unsigned char*)record) {
-            free(guarded[i].block);
+        if (guarded[i] == g)
             guarded.erase(guarded.begin() + (long)i);
-            return;
-        }
+    FreeGuarded(g);
 }
 
 void SetCurrentToken(const Token& token)
@@ -201,14 +257,6 @@ void SetCurrentToken(const Token& token)
 int64_t LiveBlocks() { return (int64_t)liveBlocks.size(); }
 int64_t BlocksAllocated() { return allocated; }
 
-const PluginType* FindPluginType(int type)
-{
-    for (const PluginType& t : pluginTypes)
-        if (t.table->typeNumber == type)
-            return &t;
-    return nullptr;
-}
-
 int TypeByName(const std::string& name)
 {
     static const struct {
@@ -218,10 +266,10 @@ int TypeByName(const std::string& name)
     for (const auto& t : own)
         if (name == t.name)
             return t.type;
-    for (const PluginType& t : pluginTypes)
-        if (name == t.name)
-            return t.table->typeNumber;
+    for (size_t k = 0; k < pluginTypeCount; k++)
+        if (name == pluginTypes[k].name)
+            return pluginTypes[k].table->typeNumber;
     return 0;
 }
 
-int RegisteredTypeCount() { return (int)pluginTypes.size(); }
+int RegisteredTypeCount() { return (int)pluginTypeCount; }

@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
 # Builds the plug-in in its 32-bit form and runs every example script
-# through the stand-in runtime.
+# through the stand-in runtime, in build/demo, where the pictures they save
+# land (with a PNG of each beside it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh build
 cmake --preset x86 >/dev/null
 cmake --build --preset x86
+mkdir -p build/demo
 for script in examples/*.hsp; do
     echo "== $script"
-    build/x86/cxhost "$script"
+    (cd build/demo && ../x86/cxhost "../../$script")
+done
+for picture in build/demo/*.bmp; do
+    [ -e "$picture" ] || continue
+    if command -v python3 >/dev/null; then
+        python3 tools/bmp2png.py "$picture" "${picture%.bmp}.png"
+        echo "== saved $picture and ${picture%.bmp}.png"
+    else
+        echo "== saved $picture"
+    fi
 done

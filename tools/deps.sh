@@ -19,8 +19,9 @@ bench=(libbenchmark-dev valgrind)
 # conformance host, which is built in the runtime's own ABI.
 windows=(g++-mingw-w64-i686 wine wine32:i386 clang lld llvm)
 # Debian's python3 with mpmath and matplotlib, for the accuracy report and its
-# quick check (tools/accuracy/accuracy.py).
-accuracy=(python3-mpmath python3-matplotlib)
+# quick check (tools/accuracy/accuracy.py); python3 alone also checks the
+# pictures scripts save against their PNGs (tools/bmp2png.py).
+accuracy=(python3 python3-mpmath python3-matplotlib)
 test=("${build[@]}" "${sanitize[@]}" libbenchmark-dev "${windows[@]}" "${accuracy[@]}")
 
 case ${1:-build} in

@@ -106,7 +106,7 @@ Errors: 5 when the argument is missing, 6 when it is not a complex value (an int
 
 %sample
 #include "cxnum.as"
-mes cx_abs(cx_make(3, 4))   ; -> 5
+mes cx_abs(cx_make(3, 4))   ; -> 5.000000
 
 %href
 cx_arg
@@ -128,8 +128,8 @@ Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 whe
 
 %sample
 #include "cxnum.as"
-mes cx_arg(cx_make(-1, 0))      ; -> 3.141592653589793
-mes cx_arg(cx_make(-1, -0.0))   ; -> -3.141592653589793
+mes cx_arg(cx_make(-1, 0))      ; -> 3.141593
+mes cx_arg(cx_make(-1, -0.0))   ; -> -3.141593
 
 %href
 cx_abs
@@ -174,7 +174,7 @@ Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 whe
 
 %sample
 #include "cxnum.as"
-mes cx_re(cx_make(1.5, -2))   ; -> 1.5
+mes cx_re(cx_make(1.5, -2))   ; -> 1.500000
 
 %href
 cx_im
@@ -196,7 +196,7 @@ Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 whe
 
 %sample
 #include "cxnum.as"
-mes cx_im(cx_make(1.5, -2))   ; -> -2
+mes cx_im(cx_make(1.5, -2))   ; -> -2.000000
 
 %href
 cx_re

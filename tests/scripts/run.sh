@@ -4,20 +4,34 @@
 #
 #   run.sh CXHOST SCRIPT.hsp     every "; -> TEXT" is one expected line of
 #                                output, in order; "; error: TEXT" expects
-#                                the run to end with that error on that line
+#                                the run to end with that error on that line;
+#                                "; file NAME: HEX" that the script writes
+#                                NAME with these bytes (several such lines
+#                                for one NAME join up); "; picture NAME.bmp:
+#                                FILE.png" that the BMP it writes holds the
+#                                pixels of FILE.png, a path from the script's
+#                                folder
 #   run.sh CXHOST TABLE.errors   one case a row, "ERROR | STATEMENTS": the
 #                                statements run after the table's prelude
 #                                lines ("prelude: ...") and must end in ERROR
+# Each script runs in a folder of its own, where the files it writes land.
 set -u
-host=$1 file=$2
+host=$(realpath "$1") file=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir "$work/run"
 failures=0
+
+fail() {
+    echo "FAIL $1"
+    failures=$((failures + 1))
+}
 
 # check NAME SCRIPT EXPECTED_OUT EXPECTED_ERROR (empty: a clean run)
 check() {
     local name=$1 script=$2 want_out=$3 want_err=$4
-    "$host" "$script" >"$work/out" 2>"$work/err"
+    (cd "$work/run" && "$host" "$script") >"$work/out" 2>"$work/err"
     local status=$?
     if [ -n "$want_err" ]; then
         if [ $status -eq 0 ] || ! grep -qF -- "$want_err" "$work/err"; then
@@ -49,6 +63,15 @@ case $file in
         want_err="$(basename "$file"):${line%%:*}: ${line#*; error: }"
     fi
     check "$(basename "$file")" "$file" "$want_out" "$want_err"
+    for name in $(sed -n 's/^; file \([^:]*\): .*/\1/p' "$file" | sort -u); do
+        want=$(sed -n "s/^; file $name: //p" "$file" | tr -d ' \n')
+        got=$(od -An -v -tx1 "$work/run/$name" 2>/dev/null | tr -d ' \n')
+        [ "$got" = "$want" ] || fail "$(basename "$file"): $name holds $got, not $want"
+    done
+    while IFS=: read -r bmp png; do
+        python3 "$here/../../tools/bmp2png.py" --check "$work/run/$bmp" "$(dirname "$file")/${png# }" >"$work/check" 2>&1 ||
+            fail "$(basename "$file"): $(cat "$work/check")"
+    done < <(sed -n 's/^; picture \([^:]*:.*\)/\1/p' "$file")
     ;;
 *.errors)
     prelude=$(sed -n 's/^prelude: //p' "$file")

@@ -1,0 +1,221 @@
+// builtins.cpp: the runtime's own functions, a table of names and calls.
+// A call reads its parameters as the runtime's functions do: "(", the
+// parameters, ")"; a missing "(" or a surplus parameter is error 32.
+//
+//   mes strf("%.3f|%d|%s", M_PI, 42, "x")    ; 3.142|42|x
+//   mes limit(rnd(10), 2, 5)                 ; between 2 and 5
+#include <ctype.h>
+#include <math.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "host.h"
+
+namespace {
+
+Value Int() { return Coerce(AnyParameter(), HSPVAR_INT); }
+Value Double() { return Coerce(AnyParameter(), HSPVAR_DOUBLE); }
+Value Str() { return Coerce(AnyParameter(), HSPVAR_STR); }
+Value Strlen() { return IntValue((int32_t)StringParameter().size()); }
+
+Value Sqrt() { return DoubleValue(sqrt(DoubleParameter())); }
+Value Sin() { return DoubleValue(sin(DoubleParameter())); }
+Value Cos() { return DoubleValue(cos(DoubleParameter())); }
+Value Tan() { return DoubleValue(tan(DoubleParameter())); }
+Value Expf() { return DoubleValue(exp(DoubleParameter())); }
+Value Logf() { return DoubleValue(log(DoubleParameter())); }
+Value Absf() { return DoubleValue(fabs(DoubleParameter())); }
+
+// atan(y, x): the angle of (x, y); x is 1 when omitted.
+Value Atan()
+{
+    double y = DoubleParameter();
+    return DoubleValue(atan2(y, DoubleParameter(1.0)));
+}
+
+Value Powf()
+{
+    double x = DoubleParameter();
+    return DoubleValue(pow(x, DoubleParameter()));
+}
+
+// The int -2147483648 has no positive counterpart and stays itself.
+Value Abs()
+{
+    int32_t v = IntParameter();
+    return IntValue(v < 0 ? (int32_t)(0u - (uint32_t)v) : v);
+}
+
+// limit(v, low, high): the low bound first, then the high one. What the
+// runtime takes for an omitted bound is not cxhost's to guess.
+Value Bound(const char* name)
+{
+    Value v;
+    if (!TakeParameter(&v))
+        Fail(std::string(name) + ": cxhost takes all three parameters, " + name + "(value, low, high)");
+    return v;
+}
+
+Value Limit()
+{
+    int32_t v = IntOf(Bound("limit"));
+    int32_t low = IntOf(Bound("limit")), high = IntOf(Bound("limit"));
+    v = v < low ? low : v;
+    return IntValue(v > high ? high : v);
+}
+
+Value Limitf()
+{
+    double v = DoubleOf(Bound("limitf"));
+    double low = DoubleOf(Bound("limitf")), high = DoubleOf(Bound("limitf"));
+    v = v < low ? low : v;
+    return DoubleValue(v > high ? high : v);
+}
+
+// The Windows C library's rand(), which the runtime's rnd draws from.
+uint32_t randomState = 1;
+
+int32_t Rand()
+{
+    randomState = randomState * 214013u + 2531011u;
+    return (int32_t)((randomState >> 16) & 0x7fff);
+}
+
+// rnd(n) for n of 1 to 32768, the range the runtime gives it; rand()
+// gives at most 32767.
+Value Rnd()
+{
+    int32_t n = IntParameter();
+    if (n < 1)
+        Fail("rnd(" + std::to_string(n) + "): cxhost takes rnd(n) for n from 1 to 32768");
+    return IntValue(Rand() % n);
+}
+
+// length(v): the first dimension's length; v must be a variable's name.
+Value Length()
+{
+    if (tok->cls != TK_NAME || tok->kind != NAME_VARIABLE || !IsMark(tok[1], ')'))
+        Fail("length takes a variable's name: length(a)");
+    const Variable& var = variables[(size_t)tok->value];
+    Advance();
+    return IntValue(LengthOf(var));
+}
+
+// vartype("name") gives a type's number, vartype(v) the type of v.
+Value Vartype()
+{
+    if (tok->cls == TK_STRING) {
+        std::string name = StringParameter();
+        int type = TypeByName(name);
+        if (type == 0)
+            Fail("no value type is named \"" + name + "\"");
+        return IntValue(type);
+    }
+    if (tok->cls != TK_NAME || tok->kind != NAME_VARIABLE)
+        Fail("vartype takes a variable or a type's name in quotes");
+    Variable& var = variables[(size_t)tok->value];
+    Advance();
+    if (IsMark(*tok, '('))
+        IndexList(var);
+    return IntValue(var.type);
+}
+
+std::string Format(const char* spec, ...)
+{
+    va_list args, again;
+    va_start(args, spec);
+    va_copy(again, args);
+    int n = vsnprintf(nullptr, 0, spec, args);
+    va_end(args);
+    std::string out((size_t)(n < 0 ? 0 : n) + 1, '\0');
+    vsnprintf(&out[0], out.size(), spec, again);
+    va_end(again);
+    out.pop_back();
+    return out;
+}
+
+// strf(format, values...): C's sprintf, each conversion taking the next
+// parameter as an int, a double or a string. An exponent's digits and the
+// text of an infinity or a NaN depend on the runtime's C library, so
+// cxhost refuses to make them up.
+Value Strf()
+{
+    std::string format = StringParameter();
+    std::string out;
+    for (size_t i = 0; i < format.size(); i++) {
+        if (format[i] != '%') {
+            out += format[i];
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < format.size() && strchr("-+ #0", format[j]))
+            j++;
+        while (j < format.size() && isdigit((unsigned char)format[j]))
+            j++;
+        if (j < format.size() && format[j] == '.')
+            for (j++; j < format.size() && isdigit((unsigned char)format[j]); j++) {}
+        if (j >= format.size())
+            Fail("strf: the format ends inside a conversion");
+        std::string spec = format.substr(i, j - i + 1);
+        char conversion = format[j];
+        i = j;
+        if (conversion == '%' && spec == "%%") {
+            out += '%';
+        } else if (strchr("dixXouc", conversion)) {
+            out += Format(spec.c_str(), (int)IntParameter());
+        } else if (strchr("feEgG", conversion)) {
+            double d = DoubleParameter();
+            if (!isfinite(d))
+                DoubleText(d);  // refuses
+            std::string text = Format(spec.c_str(), d);
+            if (text.find_first_of("eE") != std::string::npos)
+                Fail("strf: " + spec + " wrote an exponent, whose digits depend on the runtime's C library");
+            out += text;
+        } else if (conversion == 's') {
+            out += Format(spec.c_str(), StringParameter().c_str());
+        } else {
+            Fail("strf: " + spec + " is not a conversion cxhost formats");
+        }
+    }
+    return StringValue(out);
+}
+
+const Builtin builtins[] = {
+    {"int", Int},       {"double", Double}, {"str", Str},       {"strlen", Strlen}, {"strf", Strf},
+    {"sqrt", Sqrt},     {"sin", Sin},       {"cos", Cos},       {"tan", Tan},       {"atan", Atan},
+    {"expf", Expf},     {"logf", Logf},     {"absf", Absf},     {"abs", Abs},       {"powf", Powf},
+    {"limit", Limit},   {"limitf", Limitf}, {"rnd", Rnd},       {"length", Length}, {"vartype", Vartype},
+};
+
+}  // namespace
+
+const Builtin* FindBuiltin(const std::string& name, int* index)
+{
+    for (size_t k = 0; k < sizeof builtins / sizeof builtins[0]; k++)
+        if (name == builtins[k].name) {
+            *index = (int)k;
+            return &builtins[k];
+        }
+    return nullptr;
+}
+
+Value CallBuiltin(int index)
+{
+    Advance();
+    Expect('(', 32);
+    Value v = builtins[index].call();
+    EndFunction();
+    return v;
+}
+
+// randomize seed: the same seed gives the same rnd values again; without
+// one, the seed comes from the clock.
+void Randomize(const Instr&)
+{
+    int32_t seed = IntParameter((int32_t)(time(nullptr) ^ getpid()));
+    EndStatement("randomize");
+    randomState = (uint32_t)seed;
+}

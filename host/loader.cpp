@@ -1,0 +1,106 @@
+// loader.cpp: the plug-in, loaded at run time by the name the script
+// header gives and reached only through its exports and the handlers it
+// installs, as the runtime reaches it.
+//
+//   #regcmd "_hsp3cmdinit@4","cxnum.dll",1   ; libcxnum.so beside cxhost, one value type
+//   #cmd cx_abs $01                          ; cx_abs(...) calls the handler with id 1
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include "host.h"
+
+namespace {
+
+FunctionHandler lastHandler;
+std::vector<TerminateHandler> terminateHandlers;
+
+}  // namespace
+
+std::string ExecutableDirectory()
+{
+    char buffer[4096];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return ".";
+    buffer[n] = '\0';
+    std::string path = buffer;
+    return path.substr(0, path.rfind('/'));
+}
+
+namespace {
+
+// "_hsp3cmdinit@4" is the Windows spelling of the entry hsp3cmdinit.
+std::string Undecorate(std::string entry)
+{
+    if (!entry.empty() && entry[0] == '_')
+        entry.erase(0, 1);
+    size_t at = entry.find('@');
+    if (at != std::string::npos)
+        entry.erase(at);
+    return entry;
+}
+
+// "cxnum.dll" is the library libcxnum.so beside this program.
+std::string LibraryPath(const std::string& dll, const std::string& pluginPath)
+{
+    if (!pluginPath.empty())
+        return pluginPath;
+    std::string stem = dll;
+    size_t dot = stem.rfind('.');
+    if (dot != std::string::npos)
+        stem.erase(dot);
+    return ExecutableDirectory() + "/lib" + stem + ".so";
+}
+
+}  // namespace
+
+void LoadPlugin(const std::string& entry, const std::string& dll, int typeCount, const std::string& pluginPath)
+{
+    std::string path = LibraryPath(dll, pluginPath);
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        Fail("cannot load " + dll + " as " + path + ": " + dlerror());
+    typedef void (*Entry)(PluginTypeInfo*);
+    Entry init = (Entry)dlsym(library, Undecorate(entry).c_str());
+    if (init == nullptr)
+        Fail(path + " has no entry " + Undecorate(entry));
+    PluginTypeInfo* info = NewPluginTypeInfo();
+    int before = RegisteredTypeCount();
+    init(info);
+    CheckRecords();
+    if (RegisteredTypeCount() - before != typeCount)
+        Fail(dll + " registered " + std::to_string(RegisteredTypeCount() - before) + " value types, the header says " +
+             std::to_string(typeCount));
+    lastHandler = info->functionHandler;
+    terminateHandlers.push_back(info->terminateHandler);
+}
+
+void AddCommand(const std::string& name, int id)
+{
+    if (lastHandler == nullptr)
+        Fail("#cmd before #regcmd");
+    for (Command& c : commands)
+        if (c.name == name) {
+            c = Command{name, id, lastHandler};
+            return;
+        }
+    commands.push_back(Command{name, id, lastHandler});
+}
+
+// The plug-in starts on the token after the function's name and reads its
+// own arguments through the services.
+Value CallCommand(const Command& command)
+{
+    Advance();
+    SetCurrentToken(*tok);
+    int type = -12345;
+    const void* p = command.handler(&type, command.id);
+    return FromPointer(type, p);
+}
+
+void TerminatePlugins()
+{
+    for (TerminateHandler terminate : terminateHandlers)
+        terminate(0);
+    terminateHandlers.clear();
+}

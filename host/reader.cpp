@@ -1,0 +1,263 @@
+// reader.cpp: the script and the files it includes, line by line, into
+// program. Directives are carried out as they come: #include reads a file
+// in place, #regcmd loads the plug-in, #cmd names its functions, #define
+// and #const name a replacement, #ifdef/#ifndef/#else/#endif skip lines.
+// Last, every name is resolved once, so running looks nothing up by text.
+//
+//   #const SIZE 16          ; size below reads as the int 16
+//   #define TIMES *         ; a name that stands for tokens
+//   dim a, SIZE : a(1) = 2 TIMES 3
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unordered_map>
+
+#include "host.h"
+
+namespace {
+
+// Names #define and #const have set, across every file the script
+// includes: each stands for its tokens.
+std::map<std::string, std::vector<Token>> macros;
+std::unordered_map<std::string, int> variableIds;
+std::string pluginPath;
+
+// One entry an open #ifdef or #ifndef: whether its lines are skipped, the
+// enclosing conditions' skipping included, and whether its #else is seen.
+struct Condition {
+    bool skipping;
+    bool outerSkipping;
+    bool seenElse;
+};
+
+std::string Directory(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// A header the script names in #include is looked for beside the script,
+// then beside this program.
+std::string FindInclude(const std::string& from, const std::string& name)
+{
+    std::string beside = Directory(from) + "/" + name;
+    if (access(beside.c_str(), R_OK) == 0)
+        return beside;
+    return ExecutableDirectory() + "/" + name;
+}
+
+// The tokens of a line with every macro replaced, its own replacement
+// included, up to a depth that only a macro naming itself reaches.
+void Expand(const Token& t, int line, int depth, std::vector<Token>& out)
+{
+    auto macro = t.cls == TK_NAME ? macros.find(t.text) : macros.end();
+    if (macro == macros.end()) {
+        out.push_back(t);
+        out.back().line = line;
+        return;
+    }
+    if (depth > 32)
+        Fail("#define " + t.text + " stands for itself");
+    for (const Token& r : macro->second)
+        Expand(r, line, depth + 1, out);
+}
+
+// #const NAME expression: numbers and constants with the runtime's operators.
+Token Constant(const std::string& name, const std::vector<Token>& body, int line)
+{
+    std::vector<Token> expression;
+    for (const Token& t : body)
+        Expand(t, line, 0, expression);
+    bool ints = false, doubles = false;
+    for (const Token& t : expression) {
+        if (t.cls == TK_NAME || t.cls == TK_STRING)
+            Fail("#const " + name + ": only numbers and constants make a constant");
+        ints |= t.cls == TK_INT;
+        doubles |= t.cls == TK_DOUBLE;
+    }
+    // The preprocessor computes constants itself; how it types a mix of
+    // ints and doubles is not known here.
+    if (ints && doubles)
+        Fail("#const " + name + " mixes ints and doubles, whose result type cxhost does not know");
+    if (expression.empty())
+        Fail("#const " + name + " has no value");
+    expression.push_back(Token{TK_END, END_LINE, -1, 0, line, 0.0, {}});
+    const Token* saved = tok;
+    tok = expression.data();
+    Value v = Expression();
+    if (tok->cls != TK_END)
+        Fail("#const " + name + ": the value does not end where the line does");
+    tok = saved;
+    if (v.type == HSPVAR_INT)
+        return Token{TK_INT, v.i, -1, 0, line, 0.0, std::to_string(v.i)};
+    return Token{TK_DOUBLE, 0, -1, 0, line, v.d, {}};
+}
+
+void ReadFile(const std::string& path, int depth);
+
+void Directive(const std::vector<Token>& l, const std::string& file, std::vector<Condition>& conditions, int depth)
+{
+    const std::string& name = l[0].text;
+    bool skipping = !conditions.empty() && conditions.back().skipping;
+    auto word = [&](size_t k, TokenClass cls) -> const Token& {
+        if (k >= l.size() || l[k].cls != cls)
+            Fail(name + ": malformed directive");
+        return l[k];
+    };
+    auto ends = [&](size_t k) {
+        if (k < l.size() && l[k].cls != TK_END)
+            Fail(name + ": unexpected text after the directive");
+    };
+    if (name == "#ifndef" || name == "#ifdef") {
+        bool set = macros.count(word(1, TK_NAME).text) > 0;
+        ends(2);
+        conditions.push_back(Condition{skipping || set == (name == "#ifndef"), skipping, false});
+    } else if (name == "#else") {
+        if (conditions.empty() || conditions.back().seenElse)
+            Fail("#else without #ifdef or #ifndef");
+        Condition& c = conditions.back();
+        c.skipping = c.outerSkipping || !c.skipping;
+        c.seenElse = true;
+    } else if (name == "#endif") {
+        if (conditions.empty())
+            Fail("#endif without #ifdef or #ifndef");
+        conditions.pop_back();
+    } else if (skipping) {
+        return;
+    } else if (name == "#define" || name == "#const") {
+        const std::string& defined = word(1, TK_NAME).text;
+        if (defined == "global" || defined == "ctype" || defined == "local")
+            Fail(name + " " + defined + " is not in the subset cxhost runs: it takes " + name + " NAME VALUE");
+        if (defined[0] == '#')
+            Fail(name + ": a directive's name cannot be defined");
+        std::vector<Token> body(l.begin() + 2, l.end());
+        while (!body.empty() && body.back().cls == TK_END)
+            body.pop_back();
+        if (name == "#const")
+            macros[defined] = {Constant(defined, body, l[0].line)};
+        else
+            macros[defined] = body;
+    } else if (name == "#include") {
+        std::string included = word(1, TK_STRING).text;
+        ends(2);
+        ReadFile(FindInclude(file, included), depth + 1);
+    } else if (name == "#regcmd") {
+        std::string entry = word(1, TK_STRING).text;
+        if (!IsMark(word(2, TK_MARK), ','))
+            Fail(name + ": malformed directive");
+        std::string dll = word(3, TK_STRING).text;
+        if (!IsMark(word(4, TK_MARK), ','))
+            Fail(name + ": malformed directive");
+        int types = word(5, TK_INT).value;
+        ends(6);
+        LoadPlugin(entry, dll, types, pluginPath);
+    } else if (name == "#cmd") {
+        AddCommand(word(1, TK_NAME).text, word(2, TK_INT).value);
+        ends(3);
+    } else {
+        Fail("the directive " + name + " is not in the subset cxhost runs");
+    }
+}
+
+void ReadFile(const std::string& path, int depth)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        Fail("cannot open " + path);
+    if (depth > 16)
+        Fail(path + ": includes nest too deep");
+    std::stringstream text;
+    text << in.rdbuf();
+    sourceFiles.push_back(path);
+    std::vector<Token> tokens = Tokenize(text.str(), (int)sourceFiles.size() - 1);
+    std::vector<Condition> conditions;
+    size_t start = 0;
+    for (size_t k = 0; k < tokens.size(); k++) {
+        if (tokens[k].cls != TK_END || tokens[k].value != END_LINE)
+            continue;
+        std::vector<Token> l(tokens.begin() + (long)start, tokens.begin() + (long)k + 1);
+        start = k + 1;
+        currentLine = l[0].line;
+        if (l[0].cls == TK_NAME && l[0].text[0] == '#') {
+            Directive(l, path, conditions, depth);
+            // The directive's line stays a line, so line numbers hold.
+            program.push_back(l.back());
+        } else if (conditions.empty() || !conditions.back().skipping) {
+            for (const Token& t : l)
+                Expand(t, t.line, 0, program);
+        } else {
+            program.push_back(l.back());
+        }
+    }
+    if (!conditions.empty())
+        Fail("#endif missing in " + path);
+}
+
+// A name at the start of a statement or after goto and gosub that follows
+// a '*' is a label.
+bool LabelPosition(size_t k)
+{
+    if (k < 1 || !IsMark(program[k - 1], '*'))
+        return false;
+    if (k < 2)
+        return true;
+    const Token& before = program[k - 2];
+    if (AtStatementEnd(before))
+        return true;
+    int index;
+    return before.cls == TK_NAME && FindStatement(before.text, &index) != nullptr &&
+           (StatementAt(index).form == FORM_GOTO || StatementAt(index).form == FORM_GOSUB);
+}
+
+void Resolve()
+{
+    std::unordered_map<std::string, int> commandIndex;
+    for (size_t c = 0; c < commands.size(); c++)
+        commandIndex[commands[c].name] = (int)c;
+    for (size_t k = 0; k < program.size(); k++) {
+        Token& t = program[k];
+        if (t.cls != TK_NAME)
+            continue;
+        int index;
+        currentLine = t.line;
+        if (LabelPosition(k)) {
+            t.kind = NAME_LABEL;
+        } else if (t.text[0] == '#') {
+            Fail("a directive " + t.text + " must begin its line");
+        } else if (FindStatement(t.text, &index)) {
+            t.kind = NAME_STATEMENT, t.value = index;
+        } else if (FindBuiltin(t.text, &index)) {
+            t.kind = NAME_FUNCTION, t.value = index;
+        } else if (commandIndex.count(t.text)) {
+            t.kind = NAME_COMMAND, t.value = commandIndex[t.text];
+        } else if (t.text == "cnt") {
+            t.kind = NAME_CNT;
+        } else {
+            t.kind = NAME_VARIABLE, t.value = VariableId(t.text);
+        }
+    }
+}
+
+}  // namespace
+
+int VariableId(const std::string& name)
+{
+    auto it = variableIds.find(name);
+    if (it != variableIds.end())
+        return it->second;
+    int id = (int)variables.size();
+    variableIds[name] = id;
+    variables.push_back(Variable{name, 0, {}, {}, {}, {}, nullptr});
+    return id;
+}
+
+void ReadScript(const std::string& path, const std::string& plugin)
+{
+    pluginPath = plugin;
+    // The runtime's standard header, which every script has.
+    macros["m_pi"] = {Token{TK_DOUBLE, 0, -1, 0, 0, 3.14159265358979, {}}};
+    ReadFile(path, 0);
+    Resolve();
+}

@@ -1,0 +1,114 @@
+// script.cpp: one script from its text to cxhost's exit status. Reading
+// carries out the directives and loads the plug-in; the statements are
+// built into instructions and run; an error ends the script with its file
+// and line, and everything is released through the plug-in's handlers.
+//
+//   RunScript("examples/mandelbrot.hsp", options)   // 0: ran to its end
+//
+// A script error (exit 1) prints "file:line: error N (how): meaning: detail",
+// how being "thrown HSPERROR" or "RaiseError" for the plug-in's two ways
+// and "runtime" for the runtime's own errors.
+#include <stdio.h>
+
+#include "host.h"
+
+std::vector<std::string> sourceFiles;
+std::vector<SourceLine> sourceLines;
+std::vector<Token> program;
+std::vector<Instr> code;
+std::vector<Variable> variables;
+std::vector<Command> commands;
+int currentLine = -1;
+const Token* tok;
+
+void Fail(const std::string& what) { throw HostError{what}; }
+
+void RuntimeError(int number, const std::string& detail) { throw ScriptError{number, "runtime", detail}; }
+
+std::string Where(int line)
+{
+    if (line < 0 || line >= (int)sourceLines.size())
+        return "";
+    const SourceLine& l = sourceLines[(size_t)line];
+    return sourceFiles[(size_t)l.file] + ":" + std::to_string(l.number);
+}
+
+namespace {
+
+// The runtime's meaning of each error number a script meets here.
+const char* Describe(int error)
+{
+    static const struct {
+        int number;
+        const char* text;
+    } errors[] = {
+        {2, "syntax error"},
+        {3, "illegal parameter value"},
+        {4, "error in an expression"},
+        {5, "a parameter that cannot be omitted"},
+        {6, "type mismatch"},
+        {7, "invalid array index"},
+        {8, "no valid label"},
+        {9, "subroutines or loops nested too deep"},
+        {10, "return outside a subroutine"},
+        {11, "loop outside repeat"},
+        {16, "too many parameters"},
+        {19, "division by zero"},
+        {21, "unsupported function"},
+        {32, "invalid function parameters"},
+    };
+    for (const auto& e : errors)
+        if (e.number == error)
+            return e.text;
+    return "script error";
+}
+
+void Report(int error, const char* mechanism, const std::string& detail)
+{
+    fprintf(stderr, "%s: error %d (%s): %s%s%s\n", Where(currentLine).c_str(), error, mechanism, Describe(error),
+            detail.empty() ? "" : ": ", detail.c_str());
+}
+
+}  // namespace
+
+int RunScript(const std::string& path, const Options& options)
+{
+    InitServices();
+    int status = 0;
+    try {
+        ReadScript(path, options.pluginPath);
+        Compile();
+        InitVariables();
+        Run();
+        CheckRecords();  // a stray write the calls' own checks could not see
+    } catch (HSPERROR error) {
+        Report((int)error, "thrown HSPERROR", "");
+        status = 1;
+    } catch (const ScriptError& error) {
+        Report(error.number, error.mechanism, error.detail);
+        status = 1;
+    } catch (const HostError& error) {
+        std::string where = Where(currentLine);
+        fprintf(stderr, "%s%s%s\n", where.empty() ? path.c_str() : where.c_str(), ": ", error.message.c_str());
+        status = 2;
+    }
+    fflush(stdout);
+    try {
+        ReleaseVariables();
+        ReleasePicture();
+        TerminatePlugins();
+        CheckRecords();
+        ReleaseRecords();
+    } catch (const HostError& error) {
+        fprintf(stderr, "%s: at exit: %s\n", path.c_str(), error.message.c_str());
+        return 2;
+    }
+    if (options.stats)
+        fprintf(stderr, "memory: %lld blocks allocated, %lld live\n", (long long)BlocksAllocated(),
+                (long long)LiveBlocks());
+    if (status == 0 && LiveBlocks() != 0) {
+        fprintf(stderr, "%s: %lld memory blocks were never freed\n", path.c_str(), (long long)LiveBlocks());
+        return 3;
+    }
+    return status;
+}
