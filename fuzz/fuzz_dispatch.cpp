@@ -13,6 +13,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "fuzz_host.h"
@@ -172,7 +173,7 @@ static void CheckedCall()
     try {
         result = FunctionDispatch(&type, id);
     } catch (Raised e) {
-        Frame f = frames.back();
+        Frame f = std::move(frames.back());
         frames.pop_back();
         depth--;
         REQUIRE(type == unset);
@@ -181,17 +182,21 @@ static void CheckedCall()
             REQUIRE(e.number == 32 && f.reads == 0);
         else if (binding == nullptr)
             REQUIRE(e.number == 21 && f.reads == 0);
-        throw;
+        if (depth > 0)
+            throw;  // on through the call whose argument this was
+        return;
     } catch (HSPERROR e) {
-        Frame f = frames.back();
+        Frame f = std::move(frames.back());
         frames.pop_back();
         depth--;
         REQUIRE(type == unset);
         REQUIRE(e == HSPERR_BAD_ARGUMENT || e == HSPERR_TYPE_MISMATCH);
         REQUIRE(open && binding != nullptr && f.reads > 0);
-        throw;
+        if (depth > 0)
+            throw;
+        return;
     }
-    Frame f = frames.back();
+    Frame f = std::move(frames.back());
     frames.pop_back();
     depth--;
     REQUIRE(open && binding != nullptr);
@@ -208,11 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     host.services.GetDoubleArg = GetDoubleArg;
     for (int call = 0; call < 16 && provider.remaining_bytes() > 0; call++) {
         RandomToken();
-        try {
-            CheckedCall();
-        } catch (Raised) {
-        } catch (HSPERROR) {
-        }
+        CheckedCall();
     }
     REQUIRE(host.allocations == 0);
     frames.clear();
