@@ -3,8 +3,9 @@
 //   build/fuzz/fuzz/fuzz_storage fuzz/corpus/storage -max_total_time=60
 //
 // Each step allocates (fresh or keeping, with any dimension lengths:
-// zero, negative, huge), addresses, assigns, reads, frees, or hands the
-// record storage that someone else owns. The model says what every element
+// zero, negative, huge), addresses, reserves, assigns, reads, frees, or
+// hands the record storage that someone else owns, all through the table
+// the type registered, as the runtime calls them. The model says what every element
 // must hold, which sizes are refused, and which blocks the plug-in must
 // release; after every step the whole storage is compared with it, and at
 // the end every block is accounted for.
@@ -102,7 +103,7 @@ static void Allocate(FuzzedDataProvider& in, VarRecord& var, Model& model, std::
     int64_t count = Expected(lengths);
     long liveBefore = (long)fuzzHost->live.size();
     try {
-        AllocStorage(&var, keep ? &var : nullptr);
+        fuzzHost->table.AllocStorage(&var, keep ? &var : nullptr);
     } catch (HSPERROR e) {
         REQUIRE(count < 0 && e == HSPERR_ILLEGAL_VALUE);
         REQUIRE(memcmp(&before, &var, sizeof var) == 0);
@@ -149,17 +150,20 @@ static void Touch(FuzzedDataProvider& in, VarRecord& var, Model& model)
         return;
     size_t index = in.ConsumeIntegralInRange<size_t>(0, (size_t)model.count - 1);
     var.elementIndex = (int32_t)index;
-    Complex* element = (Complex*)ElementPtr(&var);
+    Complex* element = (Complex*)fuzzHost->table.ElementPtr(&var);
     REQUIRE(element == (Complex*)var.data + index);
     int remaining = -1;
-    REQUIRE(BlockInfo(&var, element, &remaining) == element);
+    REQUIRE(fuzzHost->table.BlockInfo(&var, element, &remaining) == element);
     REQUIRE(remaining == var.byteSize - (int)(index * 16));
     REQUIRE(SameBits(*element, expected[index]));
+    VarRecord before = var;
+    fuzzHost->table.ReserveBlock(&var, in.ConsumeIntegral<int>());  // a fixed-size type has nothing to reserve
+    REQUIRE(memcmp(&before, &var, sizeof var) == 0);
     if (in.ConsumeBool()) {
         Complex value;
         uint64_t bits[2] = {in.ConsumeIntegral<uint64_t>(), in.ConsumeIntegral<uint64_t>()};
         memcpy(&value, bits, sizeof value);
-        Assign(&var, element, &value);
+        fuzzHost->table.Assign(&var, element, &value);
         expected[index] = value;
     }
 }
@@ -185,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Touch(in, var, model);
             break;
         case 3:
-            FreeStorage(&var);
+            fuzzHost->table.FreeStorage(&var);
             model = Model{};
             break;
         default:
@@ -193,9 +197,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         CheckStorage(var, model);
-        REQUIRE(ElementSize(nullptr) == 16);
+        REQUIRE(fuzzHost->table.ElementSize(nullptr) == 16);
     }
-    FreeStorage(&var);
+    fuzzHost->table.FreeStorage(&var);
     // What is still live is exactly what the runtime itself must release.
     REQUIRE(host.live.size() == orphans.size());
     for (void* block : orphans)
