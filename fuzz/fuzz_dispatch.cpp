@@ -4,15 +4,19 @@
 //   build/fuzz/fuzz/fuzz_dispatch fuzz/corpus/dispatch -max_total_time=60
 //
 // Every call must end in a result of the right type in the right slot,
-// equal to the bound function of the arguments it read, or in one of the
-// documented errors by its documented way out: 5 and 6 thrown as HSPERROR,
-// 21 and 32 through RaiseError, 32 and 21 before any argument is read.
+// equal to the bound function of the arguments it read, having moved past
+// its "(" and its ")"; or in one of the documented errors by its documented
+// way out: 5 and 6 thrown as HSPERROR, right after the argument whose status
+// or type was wrong; 21 and 32 through RaiseError, 32 and 21 before any
+// argument is read, or 32 after all of them when no ")" follows. An error
+// raised in a nested call goes on through the call whose argument it was.
 // The handler allocates nothing.
 #include <string.h>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "fuzz_host.h"
@@ -56,6 +60,10 @@ struct Frame {
     std::vector<Complex> complexes;
     std::vector<double> reals;
     int reads = 0;
+    int status = 0;          // the last GetArg's status
+    bool badValue = false;   // and its status or type is not a value the call can take
+    int advances = 0;        // NextToken calls
+    bool pastClose = false;  // the last of them moved past ")"
 };
 
 static FuzzedDataProvider* in;
@@ -63,6 +71,9 @@ static std::vector<Frame> frames;
 static VarRecord argument;
 static unsigned char argumentBytes[16];
 static int depth;
+static bool propagating;  // an error has been checked where it was raised
+
+static bool AtMark(int value) { return fuzzHost->tokenType == TOKEN_MARK && fuzzHost->tokenValue == value; }
 
 static void RandomToken()
 {
@@ -79,7 +90,14 @@ static void RandomToken()
         type = in->ConsumeIntegralInRange(0, 6), value = in->ConsumeIntegral<int>();
 }
 
-static void NextToken() { RandomToken(); }
+static void NextToken()
+{
+    if (!frames.empty()) {
+        frames.back().advances++;
+        frames.back().pastClose = AtMark(TOKEN_CLOSE);
+    }
+    RandomToken();
+}
 
 static void CheckedCall();
 
@@ -94,7 +112,11 @@ static int GetArg()
 {
     frames.back().reads++;
     MaybeNest();
-    int status = in->ConsumeIntegralInRange(0, 9) < 8 ? -in->ConsumeIntegralInRange(0, 1) : in->ConsumeIntegral<int>();
+    // Mostly -1 or 0 (a value); else just outside them, or anything.
+    int pick = in->ConsumeIntegralInRange(0, 9);
+    int status = pick < 8    ? -in->ConsumeIntegralInRange(0, 1)
+                 : pick == 8 ? (in->ConsumeBool() ? -2 : 1)
+                             : in->ConsumeIntegral<int>();
     int16_t type = in->ConsumeIntegralInRange(0, 9) < 8 ? (int16_t)FUZZ_COMPLEX : in->ConsumeIntegral<int16_t>();
     for (unsigned char& b : argumentBytes)
         b = in->ConsumeIntegral<uint8_t>();
@@ -102,7 +124,9 @@ static int GetArg()
     argument.varType = type;
     argument.data = argumentBytes;
     fuzzHost->argumentCell = &argument;
-    if ((status == -1 || status == 0) && type == FUZZ_COMPLEX) {
+    frames.back().status = status;
+    frames.back().badValue = !((status == -1 || status == 0) && type == FUZZ_COMPLEX);
+    if (!frames.back().badValue) {
         Complex z;
         memcpy(&z, argumentBytes, sizeof z);
         frames.back().complexes.push_back(z);
@@ -127,6 +151,8 @@ static double GetDoubleArg(double defaultValue)
 }
 
 static bool SameBits(const void* a, const void* b, size_t n) { return memcmp(a, b, n) == 0; }
+
+static int Arguments(const Binding& b) { return b.shape == REAL_OF_ONE || b.shape == ONE_COMPLEX ? 1 : 2; }
 
 static void CheckResult(const Binding& b, const Frame& f, int type, void* result)
 {
@@ -166,29 +192,49 @@ static void CheckedCall()
     try {
         result = FunctionDispatch(&type, id);
     } catch (Raised e) {
-        Frame f = frames.back();
+        bool here = !propagating;
+        propagating = true;
+        Frame f = std::move(frames.back());
         frames.pop_back();
         depth--;
         REQUIRE(type == unset);
         REQUIRE(e.number == 21 || e.number == 32);
         if (!open)
-            REQUIRE(e.number == 32 && f.reads == 0);
+            REQUIRE(e.number == 32 && f.reads == 0 && f.advances == 0);
         else if (binding == nullptr)
             REQUIRE(e.number == 21 && f.reads == 0);
-        throw;
+        else if (here)  // every argument read, and no ")" after them
+            REQUIRE(e.number == 32 && f.reads == Arguments(*binding) && !f.badValue && f.advances == 1 &&
+                    !AtMark(TOKEN_CLOSE));
+        else
+            REQUIRE(f.reads > 0);
+        if (depth > 0)
+            throw;  // on through the call whose argument this was
+        propagating = false;
+        return;
     } catch (HSPERROR e) {
-        Frame f = frames.back();
+        bool here = !propagating;
+        propagating = true;
+        Frame f = std::move(frames.back());
         frames.pop_back();
         depth--;
         REQUIRE(type == unset);
         REQUIRE(e == HSPERR_BAD_ARGUMENT || e == HSPERR_TYPE_MISMATCH);
         REQUIRE(open && binding != nullptr && f.reads > 0);
-        throw;
+        if (here) {  // thrown right after the argument it concerns: 5 for its status, else 6 for its type
+            REQUIRE(f.badValue && f.advances == 1);
+            REQUIRE(e == (f.status == -1 || f.status == 0 ? HSPERR_TYPE_MISMATCH : HSPERR_BAD_ARGUMENT));
+        }
+        if (depth > 0)
+            throw;
+        propagating = false;
+        return;
     }
-    Frame f = frames.back();
+    Frame f = std::move(frames.back());
     frames.pop_back();
     depth--;
     REQUIRE(open && binding != nullptr);
+    REQUIRE(f.advances == 2 && f.pastClose);
     CheckResult(*binding, f, type, result);
 }
 
@@ -202,14 +248,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     host.services.GetDoubleArg = GetDoubleArg;
     for (int call = 0; call < 16 && provider.remaining_bytes() > 0; call++) {
         RandomToken();
-        try {
-            CheckedCall();
-        } catch (Raised) {
-        } catch (HSPERROR) {
-        }
+        CheckedCall();
     }
     REQUIRE(host.allocations == 0);
     frames.clear();
     depth = 0;
+    propagating = false;
     return 0;
 }

@@ -11,12 +11,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <set>
+#include <algorithm>
+#include <vector>
 
 #include "plugin/plugin.h"
 #include "vartype/vartype.h"
 
-enum { FUZZ_COMPLEX = 9, FUZZ_MEMORY_LIMIT = 1 << 20 };
+enum { FUZZ_COMPLEX = 9, FUZZ_MEMORY_LIMIT = 1 << 16 };
 
 // The runtime's error service and its allocator's exhaustion.
 struct Raised {
@@ -37,7 +38,7 @@ struct FuzzHost {
     TypeHandlerTable table{};
     int tokenType = 0, tokenValue = 0;
     VarRecord* argumentCell = nullptr;
-    std::set<void*> live;
+    std::vector<void*> live;  // a handful at a time: a flat list beats a tree
     long allocations = 0;
 
     FuzzHost();
@@ -53,14 +54,22 @@ inline void* FuzzAllocMemory(int bytes)
     if (bytes < 0 || bytes > FUZZ_MEMORY_LIMIT)
         throw OutOfMemory{};
     void* block = malloc(bytes > 0 ? (size_t)bytes : 1);
-    fuzzHost->live.insert(block);
+    fuzzHost->live.push_back(block);
     fuzzHost->allocations++;
     return block;
 }
 
+inline bool FuzzIsLive(void* block)
+{
+    return std::find(fuzzHost->live.begin(), fuzzHost->live.end(), block) != fuzzHost->live.end();
+}
+
 inline void FuzzFreeMemory(void* block)
 {
-    REQUIRE(fuzzHost->live.erase(block) == 1);  // only blocks the runtime gave out
+    auto at = std::find(fuzzHost->live.begin(), fuzzHost->live.end(), block);
+    REQUIRE(at != fuzzHost->live.end());  // only blocks the runtime gave out, once
+    *at = fuzzHost->live.back();
+    fuzzHost->live.pop_back();
     free(block);
 }
 
