@@ -15,7 +15,7 @@
 /* (a + bi)(c + di) = (ac - bd) + (ad + bc)i */
 Complex cx_mul(Complex p, Complex q)
 {
-    if (in_range(p, kSquare) & in_range(q, kSquare))
+    if (in_range(p, q, kSquare))
         return cmul(p, q);
     return mul_wide(p, q);
 }
@@ -23,7 +23,7 @@ Complex cx_mul(Complex p, Complex q)
 /* (a + bi)/(c + di) = ((ac + bd) + (bc - ad)i) / (cc + dd); a zero divisor gives NaN or inf parts */
 Complex cx_div(Complex p, Complex q)
 {
-    if (in_range(p, kSquare) & in_range(q, kSquare))
+    if (in_range(p, q, kSquare))
         return cdiv(p, q);
     return div_wide(p, q);
 }

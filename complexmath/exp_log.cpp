@@ -13,12 +13,18 @@
 
 #include "formulas.h"
 
+/* log z = log|z| + i atan2(im, re), given s = |z|^2 */
+template <class T>
+static ComplexOf<T> log_of_square(ComplexOf<T> z, T s)
+{
+    return {libm::log(libm::sqrt(s)), libm::atan2(z.im, z.re)};
+}
+
 /* log z = log|z| + i atan2(im, re); |z|^2 unscaled */
 template <class T>
 ComplexOf<T> log_of(ComplexOf<T> z)
 {
-    T r = libm::sqrt(z.re * z.re + z.im * z.im);
-    return {libm::log(r), libm::atan2(z.im, z.re)};
+    return log_of_square(z, z.re * z.re + z.im * z.im);
 }
 
 /* log(1 + d) = d - d^2/2 + d^3 (1/3 - d/4 + d^2/5 - ...), |d| <= 1/4, d = hi + lo:
@@ -59,8 +65,9 @@ Complex cx_log(Complex z)
     double b = libm::fabs(z.im);
     if (b < 0x1p-10 && b > 0x1p-43 && libm::fabs(z.re - 1) < 0x1p-10)
         return {log_modulus_near_one(z.re, z.im), libm::atan2(z.im, z.re)};
-    if (in_range(z, kSquare))
-        return log_of(z);
+    double s = z.re * z.re + z.im * z.im;
+    if (square_in_range(s))
+        return log_of_square(z, s);
     return wide_path(z, [](auto v) { return log_of(v); });
 }
 
@@ -70,8 +77,10 @@ Complex cx_logbase(Complex z, Complex base)
     return cx_div(cx_log(z), cx_log(base));
 }
 
-/* log10 z = log z / log(10 + 0i); log 0 gives -inf + NaN i through 0 * inf */
-Complex cx_log10(Complex z) { return cx_logbase(z, {10, 0}); }
+/* log10 z = log z / log(10 + 0i), cx_logbase(z, 10 + 0i) with log(10 + 0i)
+   taken from its formula, which the compiler evaluates once; log 0 gives
+   -inf + NaN i through 0 * inf */
+Complex cx_log10(Complex z) { return cx_div(cx_log(z), log_of(Complex{10, 0})); }
 
 /* exp z = e^re cos im + i e^re sin im; inf * 0 stays NaN */
 template <class T>

@@ -71,15 +71,29 @@ template <class F>
 constexpr int kSquare = 500;
 constexpr int kFourth = 250;
 
-inline bool tame(double x, int k)
+// Whether a squared modulus s = a*a + b*b of doubles is the wide one: no
+// square overflowed, and a square that underflowed lies below 2^-120 of s,
+// far under its rounding. One test after the fact, instead of two before.
+inline bool square_in_range(double s)
+{
+    uint64_t low = wide::bits(0x1p-900), high = wide::bits(0x1.fffffffffffffp1023);
+    return wide::bits(s) - low <= high - low;
+}
+
+// 1 when x is tame, else 0: a number, so that several tests join without a branch.
+inline unsigned tame(double x, int k)
 {
     uint64_t magnitude = wide::bits(x) << 1;  // the sign shifted out, the exponent on top
     uint64_t low = static_cast<uint64_t>(1023 - k) << 53, span = static_cast<uint64_t>(2 * k + 1) << 53;
-    return (magnitude - low < span) | (magnitude == 0);
+    return static_cast<unsigned>(magnitude - low < span) | static_cast<unsigned>(magnitude == 0);
 }
 
-// One branch for both tests.
-inline bool in_range(Complex z, int k) { return tame(z.re, k) & tame(z.im, k); }
+inline bool in_range(Complex z, int k) { return (tame(z.re, k) & tame(z.im, k)) != 0; }
+
+inline bool in_range(Complex p, Complex q, int k)
+{
+    return (tame(p.re, k) & tame(p.im, k) & tame(q.re, k) & tame(q.im, k)) != 0;
+}
 
 // log(1 + d) for |d| <= 1/4, d given as hi + lo: hi, then the rest of the
 // series, at most an eighth of hi, in plain doubles. Within about 0.5 ulp.

@@ -19,8 +19,9 @@ static T modulus(ComplexOf<T> z) { return libm::sqrt(z.re * z.re + z.im * z.im);
 
 double cx_abs(Complex z)
 {
-    if (in_range(z, kSquare))
-        return modulus(z);
+    double s = z.re * z.re + z.im * z.im;
+    if (square_in_range(s))
+        return libm::sqrt(s);
     return wide_path(z, [](auto w) { return modulus(w); });
 }
 
