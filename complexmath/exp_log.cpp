@@ -55,6 +55,13 @@ static double log_modulus_near_one(double a, double b)
     return 0.5 * log1p_small(d.hi, d.lo);
 }
 
+// |re - 1| below 2^-10 and |im| from 2^-43 to 2^-10, im tested first, on its bits.
+static bool near_one(Complex z)
+{
+    uint64_t im = wide::bits(z.im) << 1, low = wide::bits(0x1p-43) << 1, high = wide::bits(0x1p-10) << 1;
+    return im - low < high - low && libm::fabs(z.re - 1) < 0x1p-10;
+}
+
 /* log z = log|z| + i atan2(im, re).
    Near z = 1 (|re - 1| below 2^-10, |im| from 2^-43 to 2^-10), where
    |z|^2 rounds against 1 and log|z| would keep only the rounding:
@@ -62,13 +69,12 @@ static double log_modulus_near_one(double a, double b)
    square of im is far below the rounding of re^2, and log|re| is as good. */
 Complex cx_log(Complex z)
 {
-    double b = libm::fabs(z.im);
-    if (b < 0x1p-10 && b > 0x1p-43 && libm::fabs(z.re - 1) < 0x1p-10)
-        return {log_modulus_near_one(z.re, z.im), libm::atan2(z.im, z.re)};
     double s = z.re * z.re + z.im * z.im;
-    if (square_in_range(s))
-        return log_of_square(z, s);
-    return wide_path(z, [](auto v) { return log_of(v); });
+    if (!square_in_range(s))
+        return wide_path(z, [](auto v) { return log_of(v); });
+    if (near_one(z))
+        return {log_modulus_near_one(z.re, z.im), libm::atan2(z.im, z.re)};
+    return log_of_square(z, s);
 }
 
 /* log_v z = log z / log v, the full complex quotient */

@@ -33,11 +33,14 @@ bool small(Complex z) { return near_zero(z, 0x1p-8); }
 bool small(ComplexOf<Wide> z) { return small(narrow(z)); }
 
 // Whether sum keeps less than 2^-12 of term: the other term cancelled it.
+// The two terms of the inverse functions' logarithm differ by 1 / sum, so
+// that needs a term beyond 32 in |re| + |im| (then 1/sum is at most about
+// 65, the ratio at most 2080): below that the answer is no, without looking.
 template <class T>
 bool cancels(ComplexOf<T> sum, ComplexOf<T> term)
 {
     T big = libm::fabs(term.re) + libm::fabs(term.im);
-    return libm::isfinite(big) && (libm::fabs(sum.re) + libm::fabs(sum.im)) * 0x1p12 < big;
+    return big > 32 && libm::isfinite(big) && (libm::fabs(sum.re) + libm::fabs(sum.im)) * 0x1p12 < big;
 }
 
 /* 1 - x^2 + y^2 from the exact squares, rounded once; |x| within a factor 2 of 1 */

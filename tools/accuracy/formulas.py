@@ -431,7 +431,7 @@ def F_log_careful(A, z):
     """cx_log: the formula, evaluated carefully near z = 1 (log1p of the exact
     |z|^2 - 1); the other formulas take F_log as written."""
     a, b = A.val(z[0]), A.val(z[1])
-    A.mark("log: near 1", lambda: 2.0 ** -43 < abs(b) < 2.0 ** -10 and abs(a - 1) < 2.0 ** -10)
+    A.mark("log: near 1", lambda: 2.0 ** -43 <= abs(b) < 2.0 ** -10 and abs(a - 1) < 2.0 ** -10)
     return F_log(A, z)
 
 
