@@ -8,6 +8,7 @@
 #   bash bench/run.sh                       # about 2 minutes
 #   REPETITIONS=3 MIN_TIME=0.05 bash bench/run.sh   # quicker, noisier
 #   BUILD=/tmp/cxbench bash bench/run.sh    # another build directory
+#   BASELINE=c938caa bash bench/run.sh      # also the library now against that commit's
 #
 # Timings: each benchmark runs REPETITIONS times (default 5) of at least
 # MIN_TIME seconds (default 0.1), the repetitions of all benchmarks
@@ -27,7 +28,8 @@ calls=${CALLS:-100000}
 cpu=${CPU:-$(($(nproc) - 1))}
 
 bash tools/deps.sh bench
-cmake --preset native -B "$build" >/dev/null
+baseline=${BASELINE:-}
+cmake --preset native -B "$build" -DCXNUM_BENCH_BASELINE="$baseline" >/dev/null
 cmake --build "$build" --target bench count_calls
 
 out=$build/bench
@@ -56,3 +58,17 @@ taskset -c "$cpu" "$out/bench" \
     --benchmark_report_aggregates_only=true \
     --benchmark_out="$out/bench.json" --benchmark_out_format=json \
     --instructions="$out/instructions.txt" | tee "$out/table.txt"
+
+# The library now against the library at $BASELINE, side by side in one
+# program (bench/versus_main.cpp), with twice the repetitions: its ratios are
+# the ones that matter and the neighbours' noise shows in them.
+if [ -n "$baseline" ]; then
+    cmake --build "$build" --target versus
+    echo "versus $baseline: $((2 * repetitions)) repetitions of >= $min_time s each, on CPU $cpu" >&2
+    taskset -c "$cpu" "$out/versus" \
+        --benchmark_repetitions="$((2 * repetitions))" \
+        --benchmark_min_time="$min_time" \
+        --benchmark_enable_random_interleaving=true \
+        --benchmark_report_aggregates_only=true \
+        --benchmark_out="$out/versus.json" --benchmark_out_format=json | tee "$out/versus.txt"
+fi

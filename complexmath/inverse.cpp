@@ -65,7 +65,7 @@ double log_modulus(double g, Complex b)
    same way. Where iz and sqrt(1 - z^2) cancel (Im z > 0 and |z| beyond
    about 45, and the negative real axis): a = 1 / b. */
 template <class T>
-ComplexOf<T> asin_log(ComplexOf<T> z, double bound)
+[[gnu::always_inline]] inline ComplexOf<T> asin_log(ComplexOf<T> z, double bound)
 {
     ComplexOf<T> t = cmul(z, z);
     ComplexOf<T> w = {1 - t.re, 0 - t.im};
@@ -86,12 +86,12 @@ ComplexOf<T> asin_log(ComplexOf<T> z, double bound)
 
 /* asin z = -i log(iz + sqrt(1 - z^2)) */
 template <class T>
-ComplexOf<T> asin_of(ComplexOf<T> z, double bound)
+[[gnu::always_inline]] inline ComplexOf<T> asin_of(ComplexOf<T> z, double bound)
 {
     return cmul({0, -1}, asin_log(z, bound));
 }
 
-Complex asin_near(Complex z, double bound)
+[[gnu::always_inline]] inline Complex asin_near(Complex z, double bound)
 {
     if (in_range(z, kFourth))
         return asin_of(z, bound);
