@@ -3,12 +3,12 @@
 //   cx_log({-1, 0})            == 0 + 3.141592653589793i
 //   cx_pow({-4, 0}, {1.5, 0})  == 0 - 8i, exactly
 //   cx_sqrt({-4, -0.0})        == 0 + 2i, exactly
-//   cx_abs({1e200, 1e200})     == 1.4142135623730951e200
+//   cx_log({1e-200, 0})        ~= -460.517018598809 + 0i
 //
 // Real powers of bases on the negative real axis and on the imaginary axis
 // are taken as whole quarter turns, so the parts that should vanish are
-// exact zeros instead of the rounding residue of a polar form. Squared
-// moduli of parts beyond 2^500 or below 2^-500 are carried wide.
+// exact zeros instead of the rounding residue of a polar form. A squared
+// modulus beyond the double range is carried wide.
 #include <cstdint>
 
 #include "formulas.h"
