@@ -68,9 +68,11 @@ Wide atan2(Wide y, Wide x)
 
 Wide pow(Wide x, double c)
 {
+    if (!isfinite(c))  // x beyond the range is 0 or inf there, either sign: the C library's rules
+        return Wide(pow(narrow(x), c));
     if (fits(x)) {
         double p = pow(narrow(x), c);
-        if (wide::special(x) || !isfinite(c) || held(p))
+        if (wide::special(x) || held(p))
             return Wide(p);
     }
     // The result leaves the double range, or x is beyond it.
@@ -82,14 +84,16 @@ Wide pow(Wide x, double c)
     }
     if (c == 0.5)
         return sqrt(x);
-    // x^c = 2^(c e + c log2 m), split into an integer n and a fraction f in [0, 1)
+    // x^c = 2^(c e + c log2 m), split into an integer and a fraction in [0, 1);
+    // beyond 2^29 in either term the result is an infinity or a zero
     Exact ce = two_prod(c, x.e);  // exactly c e: its fraction is the result's leading bits
-    if (fabs(ce.hi) > 0x1p30)
-        return Wide(ce.hi > 0 ? 1e300 * 1e300 : 0.0);
+    double cm = c * (log(x.m) * kInvLn2);
+    if (!(fabs(ce.hi) <= 0x1p29 && fabs(cm) <= 0x1p29))
+        return Wide(ce.hi + cm > 0 ? 1e300 * 1e300 : 0.0);
     double n = floor(ce.hi);
-    double f = (ce.hi - n) + (ce.lo + c * (log(x.m) * kInvLn2));
+    double f = (ce.hi - n) + (ce.lo + cm);
     double fn = floor(f);
-    return wide::make(pow(2.0, f - fn), static_cast<int>(n + fn));
+    return wide::make(pow(2.0, f - fn), static_cast<int>(n) + static_cast<int>(fn));
 }
 
 // Below the double range sin x, tan x, sinh x and tanh x round to x, and

@@ -122,6 +122,16 @@ TEST(Wide, RealFunctionsBeyondTheDoubleRangeGiveTheirValue)
     EXPECT_TRUE(Close(libm::pow(big, 1.0 / 3), std::pow(AsLong(big), static_cast<long double>(1.0 / 3)), 8));
     Wide negative = Wide(-1e100) * Wide(1e100);
     EXPECT_TRUE(Close(libm::pow(negative, 7), std::pow(AsLong(negative), 7.0L), 16));
+    // Exponents that leave no value to carry: infinities, zeros and NaN, as
+    // the C library gives them, and no integer conversion of a NaN on the way.
+    Wide tiny = Wide(1e-300) * Wide(1e-300);
+    EXPECT_TRUE(std::isnan(narrow(libm::pow(tiny, NAN))));
+    EXPECT_EQ(narrow(libm::pow(tiny, INFINITY)), 0.0);
+    EXPECT_EQ(narrow(libm::pow(tiny, -INFINITY)), INFINITY);
+    EXPECT_EQ(narrow(libm::pow(big, -INFINITY)), 0.0);
+    EXPECT_EQ(narrow(libm::pow(Wide(1.5), 1e10)), INFINITY);
+    EXPECT_EQ(narrow(libm::pow(Wide(1.5), -1e10)), 0.0);
+    EXPECT_EQ(narrow(libm::pow(tiny, 1e300)), 0.0);
 }
 
 TEST(Wide, NarrowingRoundsOnceIntoTheSubnormals)
