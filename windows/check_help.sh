@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# check_help.sh: the help source against the script header and the plug-in.
+# check_help.sh: a help source against the script header and the plug-in.
+# cxnum.hs is the Japanese help, in code page 932; cxnum_en.hs the English
+# one, in ASCII.
 #
-#   check_help.sh names cxnum.as cxnum.hs VERSION
+#   check_help.sh names cxnum.as HELP VERSION
 #       the help has the header fields (%ver is VERSION) and one complete
 #       entry per function of cxnum.as, no more, and refers only to them
-#   check_help.sh samples cxnum.hs CXHOST RUN_SH
+#   check_help.sh samples HELP CXHOST RUN_SH
 #       every entry's %sample runs through the stand-in runtime and prints
 #       what its "; ->" comments say
 set -euo pipefail
+# byte by byte: the Japanese source is not UTF-8
+export LC_ALL=C
 mode=$1
 
 # The entries of a help source: "name<TAB>sections" per entry, sections
@@ -30,7 +34,7 @@ names)
     commands=$(awk '$1 == "#cmd" {print $2}' "$header" | sort)
     documented=$(entries "$help" | cut -f1 | sort)
     if [ "$commands" != "$documented" ]; then
-        echo "FAIL: cxnum.as and cxnum.hs name different functions (< header only, > help only):"
+        echo "FAIL: cxnum.as and $(basename "$help") name different functions (< header only, > help only):"
         diff <(echo "$commands") <(echo "$documented") | grep '^[<>]' || true
         status=1
     fi
