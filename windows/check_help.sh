@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# check_help.sh: a help source against the script header and the plug-in.
-# cxnum.hs is the Japanese help, in code page 932; cxnum_en.hs the English
-# one, in ASCII.
+# check_help.sh: the help sources against the script header, the plug-in and
+# each other. cxnum.hs is the Japanese help, in code page 932; cxnum_en.hs
+# the English one, in ASCII.
 #
 #   check_help.sh names cxnum.as HELP VERSION
 #       the help has the header fields (%ver is VERSION) and one complete
@@ -9,6 +9,10 @@
 #   check_help.sh samples HELP CXHOST RUN_SH
 #       every entry's %sample runs through the stand-in runtime and prints
 #       what its "; ->" comments say
+#   check_help.sh translation|encoding|rejects cxnum_en.hs cxnum.hs
+#       the Japanese help has the English one's entries, fields, samples and
+#       values, and is code page 932 throughout; "rejects" shows both checks
+#       rejecting broken copies of it (check_help.py says what each does)
 set -euo pipefail
 # byte by byte: the Japanese source is not UTF-8
 export LC_ALL=C
@@ -94,8 +98,11 @@ samples)
     [ $status -eq 0 ] && echo "$count samples print what they say"
     exit $status
     ;;
+translation | encoding | rejects)
+    exec python3 "$(dirname "$0")/check_help.py" "$@"
+    ;;
 *)
-    echo "usage: check_help.sh names|samples ..." >&2
+    echo "usage: check_help.sh names|samples|translation|encoding|rejects ..." >&2
     exit 64
     ;;
 esac
