@@ -66,9 +66,11 @@ names)
             status=1
         fi
     done < <(entries "$help")
-    summaries=$(awk 'prev == "%index" {getline; print} {prev = $0}' "$help")
-    if grep -qE '^(%|$)' <<<"$summaries"; then
-        echo "FAIL: an entry has no one-line summary after its name"
+    # a summary after each name, looked at in awk: a blank one in the last
+    # entry would be lost at the end of a shell variable
+    unsummarized=$(awk 'prev == "%index" {name = $0; getline; if ($0 ~ /^(%|$)/) print name} {prev = $0}' "$help")
+    if [ -n "$unsummarized" ]; then
+        echo "FAIL: no one-line summary after the name: $(echo $unsummarized)"
         status=1
     fi
     # every related name is a function of the header
