@@ -194,16 +194,35 @@ def sjis(text):
     return text.encode("cp932")
 
 
+def first_character_of(name, new):
+    """Puts new in place of the first two-byte character of the entry name's
+    summary."""
+    def apply(data):
+        start = data.index(b"%index\n" + name.encode() + b"\n") + len(name) + 8
+        at = next(i for i in range(start, len(data)) if data[i] >= 0x81)
+        return data[:at] + new + data[at + 2:]
+    return apply
+
+
+def line_after(field_line, new):
+    """Puts new in place of the line after field_line ("%group", or
+    "%index\ncx_im" for an entry's summary)."""
+    def apply(data):
+        start = data.index(b"\n" + field_line + b"\n") + len(field_line) + 2
+        return data[:start] + new + data[data.index(b"\n", start):]
+    return apply
+
+
 # Broken copies of the Japanese source, each with the fault the check must
 # name: (what is wrong, the edit, the check, text of its report).
 FAULTS = [
     ("saved as UTF-8", lambda d: d.decode("cp932").encode("utf-8"),
      encoding_faults, "is UTF-8"),
-    ("a lead byte without its trail byte", replace_once(sjis("主値"), b"\x81\x20"),
+    ("a lead byte without its trail byte", first_character_of("cx_log", b"\x81\x20"),
      encoding_faults, "outside code page 932"),
     ("the second of two codes for one character (NEC's square root)",
-     replace_once(sjis("主値"), b"\x87\x95"), encoding_faults, "encode back"),
-    ("a user-defined character", replace_once(sjis("主値"), b"\xf0\x40"),
+     first_character_of("cx_log", b"\x87\x95"), encoding_faults, "encode back"),
+    ("a user-defined character", first_character_of("cx_log", b"\xf0\x40"),
      encoding_faults, "user-defined"),
     ("a byte order mark", lambda d: b"\xef\xbb\xbf" + d, encoding_faults, "byte order mark"),
     ("Windows line ends", lambda d: d.replace(b"\n", b"\r\n"), encoding_faults, "end their lines"),
@@ -222,7 +241,7 @@ FAULTS = [
     ("an %inst left in English",
      first_inst_of("cx_re", lambda s: b"%inst\nGives the real part as a double.\n"),
      translation_faults, "cx_re: %inst is not in Japanese"),
-    ("a summary left in English", replace_once(sjis("複素数の虚部を返す"), b"Imaginary part"),
+    ("a summary left in English", line_after(b"%index\ncx_im", b"Imaginary part of a complex number"),
      translation_faults, "cx_im: the summary"),
     ("a related name dropped", replace_once(b"%href\ncx_tan\ncx_atanh\n", b"%href\ncx_tan\n"),
      translation_faults, "cx_atan: %href differs"),
@@ -236,7 +255,7 @@ FAULTS = [
      translation_faults, "not the English ones in their order"),
     ("the version not the English one", replace_once(b"%ver\n1.0.0", b"%ver\n1.0.1"),
      translation_faults, "%ver differs"),
-    ("the group left in English", replace_once(sjis("%group\n複素数関数"), b"%group\nComplex numbers"),
+    ("the group left in English", line_after(b"%group", b"Complex numbers"),
      translation_faults, "%group is not in Japanese"),
 ]
 
