@@ -20,7 +20,8 @@ bench=(libbenchmark-dev valgrind)
 windows=(g++-mingw-w64-i686 wine wine32:i386 clang lld llvm)
 # Debian's python3 with mpmath and matplotlib, for the accuracy report and its
 # quick check (tools/accuracy/accuracy.py); python3 alone also checks the
-# pictures scripts save against their PNGs (tools/bmp2png.py).
+# pictures scripts save against their PNGs (tools/bmp2png.py) and the
+# Japanese help's code page 932 with its own codec (windows/check_help.py).
 accuracy=(python3 python3-mpmath python3-matplotlib)
 test=("${build[@]}" "${sanitize[@]}" libbenchmark-dev "${windows[@]}" "${accuracy[@]}")
 

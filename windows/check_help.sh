@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# check_help.sh: the help source against the script header and the plug-in.
+# check_help.sh: the help sources against the script header, the plug-in and
+# each other. cxnum.hs is the Japanese help, in code page 932; cxnum_en.hs
+# the English one, in ASCII.
 #
-#   check_help.sh names cxnum.as cxnum.hs VERSION
+#   check_help.sh names cxnum.as HELP VERSION
 #       the help has the header fields (%ver is VERSION) and one complete
 #       entry per function of cxnum.as, no more, and refers only to them
-#   check_help.sh samples cxnum.hs CXHOST RUN_SH
+#   check_help.sh samples HELP CXHOST RUN_SH
 #       every entry's %sample runs through the stand-in runtime and prints
 #       what its "; ->" comments say
+#   check_help.sh translation|encoding|rejects cxnum_en.hs cxnum.hs
+#       the Japanese help has the English one's entries, fields, samples and
+#       values, and is code page 932 throughout; "rejects" shows both checks
+#       rejecting broken copies of it (check_help.py says what each does)
 set -euo pipefail
+# byte by byte: the Japanese source is not UTF-8
+export LC_ALL=C
 mode=$1
 
 # The entries of a help source: "name<TAB>sections" per entry, sections
@@ -30,7 +38,7 @@ names)
     commands=$(awk '$1 == "#cmd" {print $2}' "$header" | sort)
     documented=$(entries "$help" | cut -f1 | sort)
     if [ "$commands" != "$documented" ]; then
-        echo "FAIL: cxnum.as and cxnum.hs name different functions (< header only, > help only):"
+        echo "FAIL: cxnum.as and $(basename "$help") name different functions (< header only, > help only):"
         diff <(echo "$commands") <(echo "$documented") | grep '^[<>]' || true
         status=1
     fi
@@ -58,9 +66,11 @@ names)
             status=1
         fi
     done < <(entries "$help")
-    summaries=$(awk 'prev == "%index" {getline; print} {prev = $0}' "$help")
-    if grep -qE '^(%|$)' <<<"$summaries"; then
-        echo "FAIL: an entry has no one-line summary after its name"
+    # a summary after each name, looked at in awk: a blank one in the last
+    # entry would be lost at the end of a shell variable
+    unsummarized=$(awk 'prev == "%index" {name = $0; getline; if ($0 ~ /^(%|$)/) print name} {prev = $0}' "$help")
+    if [ -n "$unsummarized" ]; then
+        echo "FAIL: no one-line summary after the name: $(echo $unsummarized)"
         status=1
     fi
     # every related name is a function of the header
@@ -90,8 +100,11 @@ samples)
     [ $status -eq 0 ] && echo "$count samples print what they say"
     exit $status
     ;;
+translation | encoding | rejects)
+    exec python3 "$(dirname "$0")/check_help.py" "$@"
+    ;;
 *)
-    echo "usage: check_help.sh names|samples ..." >&2
+    echo "usage: check_help.sh names|samples|translation|encoding|rejects ..." >&2
     exit 64
     ;;
 esac

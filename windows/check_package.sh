@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# check_package.sh: the package holds what a script author needs, and its
+# check_package.sh: the package holds what a script author needs, each file
+# byte for byte as its source (the Japanese help in its code page), and its
 # DLL, stripped of debug information, is still the one the checks proved:
 # the same export and import tables and version resource, and the
 # conformance host passes on it under Wine.
@@ -17,7 +18,7 @@ trap 'rm -rf "$work"' EXIT
 
 (cd "$work" && cmake -E tar xf "$zip")
 root=$work/cxnum-$version-win32
-want=$'LICENSE\nREADME.md\ncxnum.as\ncxnum.dll\ncxnum.hs'
+want=$'LICENSE\nREADME.md\nREADME.ja.md\ncxnum.as\ncxnum.dll\ncxnum.hs\ncxnum_en.hs'
 for example in "$source_dir"/examples/*; do want+=$'\n'"examples/$(basename "$example")"; done
 got=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$got" != "$(LC_ALL=C sort <<<"$want")" ]; then
@@ -25,7 +26,7 @@ if [ "$got" != "$(LC_ALL=C sort <<<"$want")" ]; then
     echo "$got"
     exit 1
 fi
-for file in cxnum.as README.md LICENSE windows/cxnum.hs; do
+for file in cxnum.as README.md README.ja.md LICENSE windows/cxnum.hs windows/cxnum_en.hs; do
     cmp -s "$source_dir/$file" "$root/$(basename "$file")" || { echo "FAIL: $file differs from the source"; exit 1; }
 done
 if i686-w64-mingw32-objdump -h "$root/cxnum.dll" | grep -q '\.debug_'; then

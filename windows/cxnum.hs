@@ -1,8 +1,8 @@
 ;
-;	cxnum.hs: help for the cxnum plug-in, in the help browser's source format.
-;	Put it in the runtime's hsphelp folder; its entries then show up with
-;	the functions of cxnum.as. Each %sample runs as it stands, printing what
-;	its "; ->" comments say.
+;	cxnum.hs: cxnum プラグインのヘルプ (ヘルプブラウザのソース形式、Shift_JIS)。
+;	ランタイムの hsphelp フォルダに置くと、cxnum.as の関数の説明がヘルプ
+;	ブラウザに出ます。英語版は cxnum_en.hs で、置くのはどちらか一方です。
+;	各 %sample はそのまま実行でき、"; ->" のコメントどおりに出力します。
 ;
 
 %dll
@@ -15,20 +15,20 @@ cxnum
 2026/12/22
 
 %author
-the cxnum developers
+cxnum 開発者
 
 %url
 
 
 %note
-Include cxnum.as to use these functions: #include "cxnum.as".
-cxnum.dll goes beside the script or the runtime (hsp3.exe).
+cxnum.as をインクルードしてください (#include "cxnum.as")。
+cxnum.dll は、スクリプトかランタイム (hsp3.exe) と同じフォルダに置きます。
 
 %type
-Extension function
+拡張関数
 
 %group
-Complex numbers
+複素数関数
 
 %port
 Win
@@ -36,23 +36,23 @@ Win
 
 %index
 cx_make
-Makes a complex number from its real and imaginary parts
+実部と虚部から複素数を作る
 
 %prm
 (re, im)
-re : real part, a double (0 when omitted)
-im : imaginary part, a double (0 when omitted)
+re : 実部 (実数、省略時は 0)
+im : 虚部 (実数、省略時は 0)
 
 %inst
-Gives the complex value re + im*i. Ints are taken as doubles.
+複素数 re + im*i を返します。整数を渡すと実数として扱います。
 
-A complex value prints with six significant digits and the i before the exponent: 3-4i, 1ie+020, 2.5+1ie-005. Exponents have at least three digits (1e+006). When both parts are zero it prints as 0; a zero part is left out (5, 1i); infinities print as inf and NaN as nan.
+複素数を文字列にすると (mes や str()、文字列との連結)、有効数字 6 桁の文字列形式になり、虚部の i は指数部の前に付きます: 3-4i、1ie+020、2.5+1ie-005。指数部は 3 桁以上です (1e+006)。実部と虚部がどちらも 0 なら 0 とだけ書かれ、0 の部分は省かれます (5、1i)。無限大は inf、NaN は nan と書かれます。
 
-Operators on a complex left operand: + - * / give a complex value, == and != an int (1 or 0). Every other operator gives error 4. int() of a complex value truncates its real part and gives error 3 when the imaginary part is not 0; double() gives the real part, or NaN when the imaginary part is not 0.
+左辺が複素数のときの演算子: + - * / は複素数を、== と != は整数 (1 か 0) を返します。それ以外の演算子はエラー 4 になります。複素数の int() は実部の小数部を切り捨てた値で、虚部が 0 でなければエラー 3 になります。double() は実部を返し、虚部が 0 でなければ NaN を返します。
 
-The functions follow their formulas operation by operation, so the signs of zero parts are part of each result. Where an intermediate value would overflow or underflow the double range, it is carried in a wider exponent range and only the result is rounded to doubles; where two terms of a formula would cancel the digits of the result, that step is computed in an identical form that does not. So a result is finite wherever its formula's value is, except where the C library's own exp, cosh or sinh overflows: beyond |re| of about 709.78 for cx_exp, cx_sinh, cx_cosh and cx_tanh, beyond |im| of about 710.5 for cx_sin, cx_cos and cx_tan.
+各関数は定義式を演算ごとにそのとおり計算するので、0 である部分の符号 (+0 か -0 か、符号付きゼロ) も結果のうちです。途中の値が double の範囲を超えてオーバーフローやアンダーフローを起こす所では、その値を指数部の範囲を広げた形 (拡張指数範囲) で保持し、最後の結果だけを double に丸めます。式の 2 つの項が打ち消し合って結果の桁が失われる (桁落ちする) 所では、その段階を、値が等しく桁落ちしない式に置き換えて計算します (桁落ち対策)。そのため、定義式の値が有限なら結果も有限です。例外は C ライブラリ自身の exp、cosh、sinh がオーバーフローする所だけで、cx_exp、cx_sinh、cx_cosh、cx_tanh では |re| が約 709.78 を超えるとき、cx_sin、cx_cos、cx_tan では |im| が約 710.5 を超えるときです。
 
-Errors: 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -70,17 +70,17 @@ cx_im
 
 %index
 cx_polar
-Makes a complex number from its modulus and argument
+絶対値と偏角から複素数を作る
 
 %prm
 (r, theta)
-r     : modulus, a double (0 when omitted)
-theta : argument in radians, a double (0 when omitted)
+r     : 絶対値 (実数、省略時は 0)
+theta : 偏角 (ラジアン単位の実数、省略時は 0)
 
 %inst
-Gives r*cos(theta) + r*sin(theta)*i.
+r*cos(theta) + r*sin(theta)*i を返します。
 
-Errors: 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -95,16 +95,16 @@ cx_arg
 
 %index
 cx_abs
-Modulus of a complex number
+複素数の絶対値を返す
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives sqrt(re*re + im*im) as a double. The squares are carried past the double range, so cx_abs(cx_make(1e200, 1e200)) is 1.41421e+200 and cx_abs(cx_make(3e-320, 4e-320)) is 5e-320; only a modulus beyond the largest double gives inf.
+sqrt(re*re + im*im) を実数で返します。2 乗した値は double の範囲を超えても拡張指数範囲で保持するので、cx_abs(cx_make(1e200, 1e200)) は 1.41421e+200、cx_abs(cx_make(3e-320, 4e-320)) は 5e-320 になります。inf になるのは、絶対値そのものが double の最大値を超えるときだけです。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value (an int or double too), 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないとき (整数や実数でも) は 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -117,16 +117,16 @@ cx_polar
 
 %index
 cx_arg
-Argument of a complex number
+複素数の偏角を返す
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives atan2(im, re) as a double, in [-pi, pi]. It follows the sign of a zero imaginary part: -1+0i gives pi, -1-0i gives -pi. 0+0i gives 0.
+atan2(im, re) を実数で返します。値は [-pi, pi] の範囲です。虚部が 0 のときは、その 0 の符号に従います: -1+0i は pi、-1-0i は -pi になります。0+0i は 0 です。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -141,16 +141,16 @@ cx_log
 
 %index
 cx_conj
-Complex conjugate
+共役複素数を返す
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives re - im*i. A zero imaginary part changes its sign too: 1+0i gives 1-0i.
+共役複素数 re - im*i を返します。虚部が 0 でもその符号は反転します: 1+0i は 1-0i になります。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -163,16 +163,16 @@ cx_im
 
 %index
 cx_re
-Real part of a complex number
+複素数の実部を返す
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives the real part as a double.
+実部を実数で返します。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -185,16 +185,16 @@ cx_make
 
 %index
 cx_im
-Imaginary part of a complex number
+複素数の虚部を返す
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives the imaginary part as a double.
+虚部を実数で返します。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -207,16 +207,16 @@ cx_make
 
 %index
 cx_log
-Natural logarithm
+自然対数を返す
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives the principal logarithm log|z| + arg(z)*i; the imaginary part lies in [-pi, pi] and follows the sign of a zero imaginary part of z: -1+0i gives pi*i, -1-0i gives -pi*i. cx_log of 0 gives -inf+0i. The squared modulus is carried past the double range: cx_log(cx_make(1e-200, 0)) is -460.517. Near z = 1 (re within 2^-10 of 1, im between 2^-43 and 2^-10), where |z|^2 rounds against 1, log|z| is taken as log1p(|z|^2 - 1)/2 with |z|^2 - 1 formed exactly: cx_log(cx_make(1, 1e-10)) is 5e-021+1ie-010.
+対数の主値 log|z| + arg(z)*i を返します。分岐切断は負の実軸で、虚部は [-pi, pi] の範囲にあり、z の虚部が 0 のときはその 0 の符号に従います: -1+0i は pi*i、-1-0i は -pi*i になります。cx_log は 0 に対して -inf+0i を返します。絶対値の 2 乗は double の範囲を超えても拡張指数範囲で保持します: cx_log(cx_make(1e-200, 0)) は -460.517 です。z = 1 の近く (re と 1 の差が 2^-10 以内で、im が 2^-43 から 2^-10 の間) では |z|^2 を double に丸めると 1 との差が失われるので、|z|^2 - 1 を誤差なく求め、log|z| を log1p(|z|^2 - 1)/2 として計算します: cx_log(cx_make(1, 1e-10)) は 5e-021+1ie-010 です。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -231,16 +231,16 @@ cx_pow
 
 %index
 cx_log10
-Common logarithm
+常用対数を返す
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives cx_log(z) divided by cx_log(10+0i) as a full complex quotient. So cx_log10 of 0 gives -inf+NaN*i: the infinite real part meets the zero imaginary part of log 10 inside the quotient. 1 gives 0. Near z = 1 it keeps the digits cx_log keeps there.
+cx_log(z) を cx_log(10+0i) で割った値を、複素数どうしの除算として返します。そのため cx_log10 は 0 に対して -inf+NaN*i を返します: 除算の途中で、無限大の実部に log 10 の虚部の 0 が掛かるためです。1 は 0 になります。z = 1 の近くでは、cx_log がそこで保つ桁をそのまま保ちます。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -253,16 +253,16 @@ cx_log
 
 %index
 cx_exp
-Exponential
+指数関数の値を返す
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives e^re*cos(im) + e^re*sin(im)*i. Nothing is special-cased: exp(pi*i) keeps the rounding residue 1.2246e-16 of sin(pi), and +inf+0i gives +inf+NaN*i (an infinity times a zero sine). -inf+1i gives 0.
+e^re*cos(im) + e^re*sin(im)*i を返します。特別扱いする値はありません: exp(pi*i) には sin(pi) の丸め誤差 1.2246e-16 がそのまま残り、+inf+0i は +inf+NaN*i になります (無限大と sin の 0 の積)。-inf+1i は 0 になります。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -276,22 +276,22 @@ cx_pow
 
 %index
 cx_pow
-Power
+べき乗を返す
 
 %prm
 (z, w)
-z : the base, a complex value
-w : the exponent, a complex value
+z : 底 (複素数)
+w : 指数 (複素数)
 
 %inst
-Gives z to the power w. The base is read first, then the exponent. The squared modulus of the base is carried past the double range, and a power beyond it gives its value to the steps that follow.
+z の w 乗を返します。引数は底、指数の順に読み取ります。底の絶対値の 2 乗は double の範囲を超えても拡張指数範囲で保持し、それを累乗した値も範囲を超えたまま後の計算に渡します。
 
-With a complex exponent (a non-zero imaginary part) it is exp(w*log z). With a real exponent c:
-- A negative real base -a raised to c, where 2c is a whole number, turns by exact quarter turns: a^c, a^c*i, -a^c or -a^c*i, with exact zero parts. cx_pow(-4, 0.5) is exactly 2i, (-4)^1.5 is -8i, (-4)^-1.5 is 0.125i. The sign of a zero imaginary part is not looked at here.
-- An imaginary base b*i raised to a whole c turns the same way: (2i)^3 is exactly -8i.
-- Every other base takes the polar form |z|^c * (cos(c*theta) + sin(c*theta)*i), with theta = arg z. So (-8)^(1/3) gives the principal value 1+1.73205i, not -2, and -8-0i gives its conjugate. A positive real base gives a^c+0i; 0^0 is 1, 0^2 is 0 and 0^-1 is +inf.
+指数が複素数 (虚部が 0 でない) のときは exp(w*log z) です。指数が実数 c のときは次のとおりです:
+- 負の実数の底 -a の c 乗は、2c が整数なら 90 度単位の回転で厳密に求めます: a^c、a^c*i、-a^c、-a^c*i のどれかで、0 の部分は厳密に 0 です。cx_pow(-4, 0.5) は厳密に 2i、(-4)^1.5 は -8i、(-4)^-1.5 は 0.125i です。ここでは虚部の 0 の符号は見ません。
+- 純虚数の底 b*i の整数 c 乗も同じように回転で求めます: (2i)^3 は厳密に -8i です。
+- それ以外の底は極形式 |z|^c * (cos(c*theta) + sin(c*theta)*i) (theta = arg z) で計算します。そのため (-8)^(1/3) は -2 ではなく主値の 1+1.73205i になり、-8-0i ではその共役複素数になります。正の実数の底 a では a^c+0i です。0^0 は 1、0^2 は 0、0^-1 は +inf です。
 
-Errors: 5 when an argument is missing, 6 when one is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -309,16 +309,16 @@ cx_log
 
 %index
 cx_sqrt
-Square root
+平方根を返す
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives cx_pow(z, 0.5+0i), the principal square root. A negative real z gives an exact imaginary result whatever the sign of its zero imaginary part: -4+0i and -4-0i both give 0+2i. 4 gives 2, 0 gives 0; other values take the polar form (3+4i gives 2+1i). cx_sqrt(cx_make(1e-300, 1e-300)) is 1.09868e-150+4.5509ie-151: the squares are carried past the double range.
+cx_pow(z, 0.5+0i)、つまり平方根の主値を返します。負の実数の z では、虚部の 0 の符号によらず厳密な純虚数になります: -4+0i も -4-0i も 0+2i です。4 は 2、0 は 0 になり、それ以外の値は極形式で計算します (3+4i は 2+1i)。cx_sqrt(cx_make(1e-300, 1e-300)) は 1.09868e-150+4.5509ie-151 です: 2 乗した値は double の範囲を超えても拡張指数範囲で保持します。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -332,16 +332,16 @@ cx_pow
 
 %index
 cx_sin
-Sine
+正弦 (sin) を返す
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives sin(re)*cosh(im) + cos(re)*sinh(im)*i.
+sin(re)*cosh(im) + cos(re)*sinh(im)*i を返します。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -356,16 +356,16 @@ cx_sinh
 
 %index
 cx_cos
-Cosine
+余弦 (cos) を返す
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives cos(re)*cosh(im) - sin(re)*sinh(im)*i, the imaginary part as a negated product: cos(1+0i) has the imaginary part -0, cos(1-0i) +0, cos(0) gives 1-0i.
+cos(re)*cosh(im) - sin(re)*sinh(im)*i を返します。虚部は積の符号を反転した値なので、cos(1+0i) の虚部は -0、cos(1-0i) では +0 で、cos(0) は 1-0i です。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -380,16 +380,16 @@ cx_cosh
 
 %index
 cx_tan
-Tangent
+正接 (tan) を返す
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives cx_sin(z) / cx_cos(z). For a real z (imaginary part +0 or -0) it is the real tangent with imaginary part +0. From |im| of 350, where the quotient's squares would overflow, they are carried past the double range: cx_tan(cx_make(0.5, 400)) is 1i. Beyond |im| of about 710.5, where cosh itself overflows, both parts are NaN.
+cx_sin(z) / cx_cos(z) を返します。実数の z (虚部が +0 か -0) では実数の正接になり、虚部は +0 です。|im| が 350 以上では除算の途中の 2 乗がオーバーフローするので、それを拡張指数範囲で保持します: cx_tan(cx_make(0.5, 400)) は 1i です。|im| が約 710.5 を超えると cosh そのものがオーバーフローし、実部も虚部も NaN になります。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -406,16 +406,16 @@ cx_tanh
 
 %index
 cx_asin
-Arcsine
+逆正弦 (asin) を返す
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives -i*log(i*z + sqrt(1 - z*z)). On the cut beyond +-1 the value does not depend on the sign of a zero imaginary part: asin(2) is 1.5708-1.31696i, asin(-2) is -1.5708+1.31696i. asin(1) is pi/2, asin(-1) is -pi/2-0i. The formula is followed as written, so a real part of rounding size may stand where the exact value has none. Where its steps would cancel the digits of the result, they are computed in identical forms that do not: near +-1 (both parts of 1 - z*z below 2^-20) 1 - z*z from exact squares, for small z (both parts below 2^-8) the real part of the logarithm from log1p, and where i*z and sqrt(1 - z*z) cancel (im > 0 away from 0, and the negative real axis beyond -1) their sum as 1/(sqrt(1 - z*z) - i*z). So asin(cx_make(1e-20, 1e-20)) is 1e-020+1ie-020. Parts beyond 2^250 or below 2^-250 are carried past the double range.
+-i*log(i*z + sqrt(1 - z*z)) を返します。分岐切断 (実軸の ±1 より外側) の上では、値は虚部の 0 の符号によりません: asin(2) は 1.5708-1.31696i、asin(-2) は -1.5708+1.31696i です。asin(1) は pi/2、asin(-1) は -pi/2-0i です。式をそのとおり計算するので、厳密な値には実部がない所に、丸め誤差程度の実部が残ることがあります。式の途中で桁落ちする段階は、値が等しく桁落ちしない式で計算します: ±1 の近く (1 - z*z の実部と虚部がどちらも 2^-20 未満) では 1 - z*z を誤差のない 2 乗から求め、小さな z (実部と虚部がどちらも 2^-8 未満) では対数の実部を log1p で求め、i*z と sqrt(1 - z*z) が打ち消し合う所 (im > 0 で 0 から離れた所と、-1 より外側の負の実軸) ではその和を 1/(sqrt(1 - z*z) - i*z) として求めます。そのため asin(cx_make(1e-20, 1e-20)) は 1e-020+1ie-020 です。実部か虚部が 2^250 を超える、または 2^-250 未満のときは、拡張指数範囲で計算します。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -430,16 +430,16 @@ cx_asinh
 
 %index
 cx_acos
-Arccosine
+逆余弦 (acos) を返す
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives pi/2 - cx_asin(z), part by part (a zero imaginary part of cx_asin(z) gives +0). acos(2) is +0+1.31696i, acos(-2) is pi-1.31696i, acos(1) is 0, acos(-1) is pi, acos(0) is pi/2. cx_asin's care carries over, and near 1, where the arccosine is small, 1 - z*z is formed exactly from 2^-12 on. pi/2 is the double 1.5707963267948966, which lies 6.1e-17 below pi/2, and the real part next to z = 1 is only as exact as that.
+pi/2 - cx_asin(z) を実部と虚部ごとに計算して返します (cx_asin(z) の虚部が 0 のときは +0 になります)。acos(2) は +0+1.31696i、acos(-2) は pi-1.31696i、acos(1) は 0、acos(-1) は pi、acos(0) は pi/2 です。cx_asin の桁落ち対策はそのまま効きます。さらに、逆余弦の値が小さくなる 1 の近くでは、1 - z*z を誤差のない 2 乗から求めるのを、その実部と虚部がどちらも 2^-12 未満になった所から行います (cx_asin では 2^-20 未満から)。pi/2 は double の 1.5707963267948966 で、これは pi/2 より 6.1e-17 小さいので、z = 1 のすぐ近くの実部の精度はそこまでです。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -454,16 +454,16 @@ cx_acosh
 
 %index
 cx_atan
-Arctangent
+逆正接 (atan) を返す
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives (i/2)*log((1 - i*z)/(1 + i*z)). At the singular points: atan(i) is NaN+NaN*i and atan(-i) is NaN-inf*i. On the cut beyond +-i: atan(2i) is 1.5708+0.549306i, atan(-2i) is -1.5708-0.549306i. For small z (both parts below 2^-8) the real part of the logarithm comes from log1p; beyond |im| of 2^53 the quotient's imaginary part is taken from its exact value -2*re, which keeps the sign of the result: atan(cx_make(1, 1e17)) is 1.5708. Parts beyond 2^250 or below 2^-250 are carried past the double range.
+(i/2)*log((1 - i*z)/(1 + i*z)) を返します。特異点では、atan(i) は NaN+NaN*i、atan(-i) は NaN-inf*i です。分岐切断 (虚軸の ±i より外側) の上では、atan(2i) は 1.5708+0.549306i、atan(-2i) は -1.5708-0.549306i です。小さな z (実部と虚部がどちらも 2^-8 未満) では対数の実部を log1p で求めます。|im| が 2^53 を超えると、商の虚部を厳密な値 -2*re から求め、結果の符号を保ちます: atan(cx_make(1, 1e17)) は 1.5708 です。実部か虚部が 2^250 を超える、または 2^-250 未満のときは、拡張指数範囲で計算します。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -477,16 +477,16 @@ cx_atanh
 
 %index
 cx_sinh
-Hyperbolic sine
+双曲線正弦 (sinh) を返す
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives (exp(z) - exp(-z)) / 2. From |re| of 709 the doubled difference is carried past the double range, so sinh(cx_make(709.5, 1)) is finite; once exp(|re|) itself overflows (|re| above about 709.78) both parts are NaN, whatever the imaginary part. For 0 < |re| < 2^-9, where exp(re) and exp(-re) cancel, their difference is taken as 2*sinh(re): cx_sinh(cx_make(1e-20, 0)) is 1e-020. sinh(-0+0i) is +0+0i.
+(exp(z) - exp(-z)) / 2 を返します。|re| が 709 以上では、2 倍の差を拡張指数範囲で保持するので、sinh(cx_make(709.5, 1)) は有限です。exp(|re|) そのものがオーバーフローすると (|re| が約 709.78 を超えると)、虚部によらず実部も虚部も NaN になります。0 < |re| < 2^-9 では exp(re) と exp(-re) が打ち消し合うので、その差を 2*sinh(re) として求めます: cx_sinh(cx_make(1e-20, 0)) は 1e-020 です。sinh(-0+0i) は +0+0i です。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -503,16 +503,16 @@ cx_sin
 
 %index
 cx_cosh
-Hyperbolic cosine
+双曲線余弦 (cosh) を返す
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives (exp(z) + exp(-z)) / 2. cosh(0) is 1+0i. From |re| of 709 the doubled sum is carried past the double range; once exp(|re|) overflows (|re| above about 709.78) both parts are NaN. For 0 < |re| < 2^-9 and im not 0, the difference exp(re) - exp(-re) in its imaginary part is taken as 2*sinh(re).
+(exp(z) + exp(-z)) / 2 を返します。cosh(0) は 1+0i です。|re| が 709 以上では、2 倍の和を拡張指数範囲で保持します。exp(|re|) がオーバーフローすると (|re| が約 709.78 を超えると)、実部も虚部も NaN になります。0 < |re| < 2^-9 で im が 0 でないときは、虚部に出てくる差 exp(re) - exp(-re) を 2*sinh(re) として求めます。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -527,16 +527,16 @@ cx_cos
 
 %index
 cx_tanh
-Hyperbolic tangent
+双曲線正接 (tanh) を返す
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives cx_sinh(z) / cx_cosh(z). For a real z (imaginary part +0 or -0) it is the real tanh with imaginary part +0. From |re| of 350 the quotient's squares are carried past the double range: tanh(cx_make(400, 0.5)) is 1. Beyond |re| of about 709.78, where exp overflows, both parts are NaN. It keeps the care of cx_sinh and cx_cosh for small re.
+cx_sinh(z) / cx_cosh(z) を返します。実数の z (虚部が +0 か -0) では実数の tanh になり、虚部は +0 です。|re| が 350 以上では、除算の途中の 2 乗を拡張指数範囲で保持します: tanh(cx_make(400, 0.5)) は 1 です。|re| が約 709.78 を超えると exp がオーバーフローし、実部も虚部も NaN になります。小さな re での cx_sinh と cx_cosh の桁落ち対策もそのまま効きます。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -552,16 +552,16 @@ cx_tan
 
 %index
 cx_asinh
-Inverse hyperbolic sine
+逆双曲線正弦 (asinh) を返す
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives log(z + sqrt(z*z + 1)). On the cut beyond +-i: asinh(2i) is 1.31696+1.5708i, asinh(-2i) is -1.31696-1.5708i, for either sign of a zero real part. As in cx_asin, steps that would cancel are computed in identical forms: near +-i, for small z, and where z and sqrt(z*z + 1) cancel (re < 0 away from 0), their sum as 1/(sqrt(z*z + 1) - z). Parts beyond 2^250 or below 2^-250 are carried past the double range.
+log(z + sqrt(z*z + 1)) を返します。分岐切断 (虚軸の ±i より外側) の上では、実部の 0 の符号がどちらでも、asinh(2i) は 1.31696+1.5708i、asinh(-2i) は -1.31696-1.5708i です。cx_asin と同じく、桁落ちする段階は値が等しい別の式で計算します: ±i の近くと小さな z、そして z と sqrt(z*z + 1) が打ち消し合う所 (re < 0 で 0 から離れた所) です。最後の場合は、その和を 1/(sqrt(z*z + 1) - z) として求めます。実部か虚部が 2^250 を超える、または 2^-250 未満のときは、拡張指数範囲で計算します。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -575,16 +575,16 @@ cx_asin
 
 %index
 cx_acosh
-Inverse hyperbolic cosine
+逆双曲線余弦 (acosh) を返す
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives log(z + sqrt(z - 1)*sqrt(z + 1)). acosh(1) is 0, acosh(-1) is pi*i, acosh(0) is pi/2*i, acosh(-2) is 1.31696+pi*i. acosh(0.5) is pi/3*i with a real part of rounding size. Near 1 (both parts of z - 1 below 2^-18), where the logarithm's argument has a modulus near 1, its real part comes from log1p: acosh(cx_make(1, 1e-300)) is 1e-150+1ie-150.
+log(z + sqrt(z - 1)*sqrt(z + 1)) を返します。acosh(1) は 0、acosh(-1) は pi*i、acosh(0) は pi/2*i、acosh(-2) は 1.31696+pi*i です。acosh(0.5) は pi/3*i で、丸め誤差程度の実部が付きます。1 の近く (z - 1 の実部と虚部がどちらも 2^-18 未満) では対数を取る値の絶対値が 1 に近いので、対数の実部を log1p で求めます: acosh(cx_make(1, 1e-300)) は 1e-150+1ie-150 です。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -598,16 +598,16 @@ cx_acos
 
 %index
 cx_atanh
-Inverse hyperbolic tangent
+逆双曲線正接 (atanh) を返す
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives (1/2)*log((1 + z)/(1 - z)). At the singular points: atanh(1) is NaN+NaN*i and atanh(-1) is -inf+NaN*i. On the cut beyond +-1: atanh(2) is 0.549306-1.5708i, atanh(-2) is -0.549306+1.5708i. For small z the real part of the logarithm comes from log1p; beyond |re| of 2^53 the quotient's imaginary part is taken from its exact value 2*im: atanh(cx_make(1e17, 1)) is 1.5708i. Parts beyond 2^250 or below 2^-250 are carried past the double range.
+(1/2)*log((1 + z)/(1 - z)) を返します。特異点では、atanh(1) は NaN+NaN*i、atanh(-1) は -inf+NaN*i です。分岐切断 (実軸の ±1 より外側) の上では、atanh(2) は 0.549306-1.5708i、atanh(-2) は -0.549306+1.5708i です。小さな z では対数の実部を log1p で求めます。|re| が 2^53 を超えると、商の虚部を厳密な値 2*im から求めます: atanh(cx_make(1e17, 1)) は 1.5708i です。実部か虚部が 2^250 を超える、または 2^-250 未満のときは、拡張指数範囲で計算します。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -621,16 +621,16 @@ cx_atan
 
 %index
 cx_proj
-Projection of doubly infinite values
+実部も虚部も無限大の値を射影する
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives +inf+0i when both parts of z are infinite, of either sign; every other value comes back unchanged (one finite or NaN part keeps the whole value).
+z の実部と虚部がどちらも無限大 (符号は問いません) のとき +inf+0i を返します。それ以外の値はそのまま返します (一方が有限か NaN なら、値全体がそのままです)。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"
@@ -644,16 +644,16 @@ cx_make
 
 %index
 cx_gamma
-Gamma function
+ガンマ関数の値を返す
 
 %prm
 (z)
-z : a complex value
+z : 複素数
 
 %inst
-Gives Gamma(z). Whole real arguments: 1 to 169 give the factorial (z-1)! exactly as a running product (gamma(5) is 24); 170 and above give +inf; the poles 0, -1, -2, ... give +inf at even and -inf at odd numbers, with a zero imaginary part. Where the real part is below 0.5 it uses the reflection pi / (sin(pi*z) * Gamma(1 - z)); elsewhere Windschitl's form of Stirling's approximation, which is about 0.6 % high at 0.5 (gamma(0.5) gives 1.78319, not 1.77245) and closer further right. Its intermediates (810*z^6 and sin(pi*z) squared) are carried past the double range: cx_gamma(cx_make(2, 200)) is 8.94628e-134+2.42871ie-133.
+ガンマ関数 Gamma(z) の値を返します。z が実軸上の整数のとき: 1 から 169 では階乗 (z-1)! を順に掛けた積として厳密に返し (gamma(5) は 24)、170 以上では +inf です。極 0, -1, -2, ... では偶数で +inf、奇数で -inf を返し、虚部は 0 です。実部が 0.5 未満では相反公式 pi / (sin(pi*z) * Gamma(1 - z)) を使い、それ以外ではスターリングの近似 (Windschitl の式) を使います。この近似は 0.5 で約 0.6 % 大きく (gamma(0.5) は 1.77245 ではなく 1.78319)、右へ行くほど正確になります。途中の値 (810*z^6 と sin(pi*z) の 2 乗) は拡張指数範囲で保持します: cx_gamma(cx_make(2, 200)) は 8.94628e-134+2.42871ie-133 です。
 
-Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+エラー: 引数がないときは 5、引数が複素数でないときは 6、「(」か「)」がないときや引数が多すぎるときは 32 になります。
 
 %sample
 #include "cxnum.as"

@@ -1,0 +1,667 @@
+;
+;	cxnum_en.hs: help for the cxnum plug-in in English, in the help browser's
+;	source format. Put it in the runtime's hsphelp folder instead of cxnum.hs,
+;	the Japanese help; its entries then show up with the functions of
+;	cxnum.as. Each %sample runs as it stands, printing what its "; ->"
+;	comments say.
+;
+
+%dll
+cxnum
+
+%ver
+1.0.0
+
+%date
+2026/12/22
+
+%author
+the cxnum developers
+
+%url
+
+
+%note
+Include cxnum.as to use these functions: #include "cxnum.as".
+cxnum.dll goes beside the script or the runtime (hsp3.exe).
+
+%type
+Extension function
+
+%group
+Complex numbers
+
+%port
+Win
+
+
+%index
+cx_make
+Makes a complex number from its real and imaginary parts
+
+%prm
+(re, im)
+re : real part, a double (0 when omitted)
+im : imaginary part, a double (0 when omitted)
+
+%inst
+Gives the complex value re + im*i. Ints are taken as doubles.
+
+A complex value prints with six significant digits and the i before the exponent: 3-4i, 1ie+020, 2.5+1ie-005. Exponents have at least three digits (1e+006). When both parts are zero it prints as 0; a zero part is left out (5, 1i); infinities print as inf and NaN as nan.
+
+Operators on a complex left operand: + - * / give a complex value, == and != an int (1 or 0). Every other operator gives error 4. int() of a complex value truncates its real part and gives error 3 when the imaginary part is not 0; double() gives the real part, or NaN when the imaginary part is not 0.
+
+The functions follow their formulas operation by operation, so the signs of zero parts are part of each result. Where an intermediate value would overflow or underflow the double range, it is carried in a wider exponent range and only the result is rounded to doubles; where two terms of a formula would cancel the digits of the result, that step is computed in an identical form that does not. So a result is finite wherever its formula's value is, except where the C library's own exp, cosh or sinh overflows: beyond |re| of about 709.78 for cx_exp, cx_sinh, cx_cosh and cx_tanh, beyond |im| of about 710.5 for cx_sin, cx_cos and cx_tan.
+
+Errors: 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+z = cx_make(3, -4)
+mes z                  ; -> 3-4i
+mes z * cx_make(1, 2)  ; -> 11+2i
+mes cx_make()          ; -> 0
+mes cx_make(0, 1e20)   ; -> 1ie+020
+
+%href
+cx_polar
+cx_re
+cx_im
+
+
+%index
+cx_polar
+Makes a complex number from its modulus and argument
+
+%prm
+(r, theta)
+r     : modulus, a double (0 when omitted)
+theta : argument in radians, a double (0 when omitted)
+
+%inst
+Gives r*cos(theta) + r*sin(theta)*i.
+
+Errors: 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_polar(2, 0)              ; -> 2
+mes cx_polar(2, 1.5707963267948966)   ; -> 1.22465e-016+2i
+
+%href
+cx_make
+cx_abs
+cx_arg
+
+
+%index
+cx_abs
+Modulus of a complex number
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives sqrt(re*re + im*im) as a double. The squares are carried past the double range, so cx_abs(cx_make(1e200, 1e200)) is 1.41421e+200 and cx_abs(cx_make(3e-320, 4e-320)) is 5e-320; only a modulus beyond the largest double gives inf.
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value (an int or double too), 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_abs(cx_make(3, 4))   ; -> 5.000000
+
+%href
+cx_arg
+cx_polar
+
+
+%index
+cx_arg
+Argument of a complex number
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives atan2(im, re) as a double, in [-pi, pi]. It follows the sign of a zero imaginary part: -1+0i gives pi, -1-0i gives -pi. 0+0i gives 0.
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_arg(cx_make(-1, 0))      ; -> 3.141593
+mes cx_arg(cx_make(-1, -0.0))   ; -> -3.141593
+
+%href
+cx_abs
+cx_polar
+cx_log
+
+
+%index
+cx_conj
+Complex conjugate
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives re - im*i. A zero imaginary part changes its sign too: 1+0i gives 1-0i.
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_conj(cx_make(1, 2))   ; -> 1-2i
+
+%href
+cx_re
+cx_im
+
+
+%index
+cx_re
+Real part of a complex number
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives the real part as a double.
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_re(cx_make(1.5, -2))   ; -> 1.500000
+
+%href
+cx_im
+cx_make
+
+
+%index
+cx_im
+Imaginary part of a complex number
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives the imaginary part as a double.
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_im(cx_make(1.5, -2))   ; -> -2.000000
+
+%href
+cx_re
+cx_make
+
+
+%index
+cx_log
+Natural logarithm
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives the principal logarithm log|z| + arg(z)*i; the imaginary part lies in [-pi, pi] and follows the sign of a zero imaginary part of z: -1+0i gives pi*i, -1-0i gives -pi*i. cx_log of 0 gives -inf+0i. The squared modulus is carried past the double range: cx_log(cx_make(1e-200, 0)) is -460.517. Near z = 1 (re within 2^-10 of 1, im between 2^-43 and 2^-10), where |z|^2 rounds against 1, log|z| is taken as log1p(|z|^2 - 1)/2 with |z|^2 - 1 formed exactly: cx_log(cx_make(1, 1e-10)) is 5e-021+1ie-010.
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_log(cx_make(-1, 0))   ; -> 3.14159i
+mes cx_log(cx_make(3, 4))    ; -> 1.60944+0.927295i
+
+%href
+cx_log10
+cx_exp
+cx_pow
+
+
+%index
+cx_log10
+Common logarithm
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives cx_log(z) divided by cx_log(10+0i) as a full complex quotient. So cx_log10 of 0 gives -inf+NaN*i: the infinite real part meets the zero imaginary part of log 10 inside the quotient. 1 gives 0. Near z = 1 it keeps the digits cx_log keeps there.
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_log10(cx_make(-1, 0))   ; -> 1.36438i
+mes cx_log10(cx_make(0, 0))    ; -> -infnani
+
+%href
+cx_log
+
+
+%index
+cx_exp
+Exponential
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives e^re*cos(im) + e^re*sin(im)*i. Nothing is special-cased: exp(pi*i) keeps the rounding residue 1.2246e-16 of sin(pi), and +inf+0i gives +inf+NaN*i (an infinity times a zero sine). -inf+1i gives 0.
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_exp(cx_make(1, 0))                   ; -> 2.71828
+mes cx_exp(cx_make(0, 3.141592653589793))   ; -> -1+1.22465ie-016
+
+%href
+cx_log
+cx_pow
+
+
+%index
+cx_pow
+Power
+
+%prm
+(z, w)
+z : the base, a complex value
+w : the exponent, a complex value
+
+%inst
+Gives z to the power w. The base is read first, then the exponent. The squared modulus of the base is carried past the double range, and a power beyond it gives its value to the steps that follow.
+
+With a complex exponent (a non-zero imaginary part) it is exp(w*log z). With a real exponent c:
+- A negative real base -a raised to c, where 2c is a whole number, turns by exact quarter turns: a^c, a^c*i, -a^c or -a^c*i, with exact zero parts. cx_pow(-4, 0.5) is exactly 2i, (-4)^1.5 is -8i, (-4)^-1.5 is 0.125i. The sign of a zero imaginary part is not looked at here.
+- An imaginary base b*i raised to a whole c turns the same way: (2i)^3 is exactly -8i.
+- Every other base takes the polar form |z|^c * (cos(c*theta) + sin(c*theta)*i), with theta = arg z. So (-8)^(1/3) gives the principal value 1+1.73205i, not -2, and -8-0i gives its conjugate. A positive real base gives a^c+0i; 0^0 is 1, 0^2 is 0 and 0^-1 is +inf.
+
+Errors: 5 when an argument is missing, 6 when one is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+b = cx_make(-4, 0)
+mes cx_pow(b, cx_make(0.5, 0))                    ; -> 2i
+mes cx_pow(b, cx_make(1.5, 0))                    ; -> -8i
+mes cx_pow(cx_make(-8, 0), cx_make(1.0 / 3, 0))   ; -> 1+1.73205i
+mes cx_pow(cx_make(0, 1), cx_make(0, 1))          ; -> 0.20788
+
+%href
+cx_sqrt
+cx_exp
+cx_log
+
+
+%index
+cx_sqrt
+Square root
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives cx_pow(z, 0.5+0i), the principal square root. A negative real z gives an exact imaginary result whatever the sign of its zero imaginary part: -4+0i and -4-0i both give 0+2i. 4 gives 2, 0 gives 0; other values take the polar form (3+4i gives 2+1i). cx_sqrt(cx_make(1e-300, 1e-300)) is 1.09868e-150+4.5509ie-151: the squares are carried past the double range.
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_sqrt(cx_make(-4, -0.0))   ; -> 2i
+mes cx_sqrt(cx_make(3, 4))       ; -> 2+1i
+mes cx_sqrt(cx_make(1e-300, 1e-300))   ; -> 1.09868e-150+4.5509ie-151
+
+%href
+cx_pow
+
+
+%index
+cx_sin
+Sine
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives sin(re)*cosh(im) + cos(re)*sinh(im)*i.
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_sin(cx_make(1, 1))   ; -> 1.29846+0.634964i
+
+%href
+cx_cos
+cx_tan
+cx_asin
+cx_sinh
+
+
+%index
+cx_cos
+Cosine
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives cos(re)*cosh(im) - sin(re)*sinh(im)*i, the imaginary part as a negated product: cos(1+0i) has the imaginary part -0, cos(1-0i) +0, cos(0) gives 1-0i.
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_cos(cx_make(1, 1))   ; -> 0.83373-0.988898i
+
+%href
+cx_sin
+cx_tan
+cx_acos
+cx_cosh
+
+
+%index
+cx_tan
+Tangent
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives cx_sin(z) / cx_cos(z). For a real z (imaginary part +0 or -0) it is the real tangent with imaginary part +0. From |im| of 350, where the quotient's squares would overflow, they are carried past the double range: cx_tan(cx_make(0.5, 400)) is 1i. Beyond |im| of about 710.5, where cosh itself overflows, both parts are NaN.
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_tan(cx_make(1, 1))   ; -> 0.271753+1.08392i
+mes cx_tan(cx_make(1, 0))   ; -> 1.55741
+mes cx_tan(cx_make(0.5, 400))   ; -> 1i
+
+%href
+cx_sin
+cx_cos
+cx_atan
+cx_tanh
+
+
+%index
+cx_asin
+Arcsine
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives -i*log(i*z + sqrt(1 - z*z)). On the cut beyond +-1 the value does not depend on the sign of a zero imaginary part: asin(2) is 1.5708-1.31696i, asin(-2) is -1.5708+1.31696i. asin(1) is pi/2, asin(-1) is -pi/2-0i. The formula is followed as written, so a real part of rounding size may stand where the exact value has none. Where its steps would cancel the digits of the result, they are computed in identical forms that do not: near +-1 (both parts of 1 - z*z below 2^-20) 1 - z*z from exact squares, for small z (both parts below 2^-8) the real part of the logarithm from log1p, and where i*z and sqrt(1 - z*z) cancel (im > 0 away from 0, and the negative real axis beyond -1) their sum as 1/(sqrt(1 - z*z) - i*z). So asin(cx_make(1e-20, 1e-20)) is 1e-020+1ie-020. Parts beyond 2^250 or below 2^-250 are carried past the double range.
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_asin(cx_make(1, 1))   ; -> 0.666239+1.06128i
+mes cx_asin(cx_make(2, 0))   ; -> 1.5708-1.31696i
+
+%href
+cx_acos
+cx_sin
+cx_asinh
+
+
+%index
+cx_acos
+Arccosine
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives pi/2 - cx_asin(z), part by part (a zero imaginary part of cx_asin(z) gives +0). acos(2) is +0+1.31696i, acos(-2) is pi-1.31696i, acos(1) is 0, acos(-1) is pi, acos(0) is pi/2. cx_asin's care carries over, and near 1, where the arccosine is small, 1 - z*z is formed exactly from 2^-12 on. pi/2 is the double 1.5707963267948966, which lies 6.1e-17 below pi/2, and the real part next to z = 1 is only as exact as that.
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_acos(cx_make(1, 1))   ; -> 0.904557-1.06128i
+mes cx_acos(cx_make(-1, 0))  ; -> 3.14159
+
+%href
+cx_asin
+cx_cos
+cx_acosh
+
+
+%index
+cx_atan
+Arctangent
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives (i/2)*log((1 - i*z)/(1 + i*z)). At the singular points: atan(i) is NaN+NaN*i and atan(-i) is NaN-inf*i. On the cut beyond +-i: atan(2i) is 1.5708+0.549306i, atan(-2i) is -1.5708-0.549306i. For small z (both parts below 2^-8) the real part of the logarithm comes from log1p; beyond |im| of 2^53 the quotient's imaginary part is taken from its exact value -2*re, which keeps the sign of the result: atan(cx_make(1, 1e17)) is 1.5708. Parts beyond 2^250 or below 2^-250 are carried past the double range.
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_atan(cx_make(1, 1))   ; -> 1.01722+0.402359i
+mes cx_atan(cx_make(0, 1))   ; -> nannani
+
+%href
+cx_tan
+cx_atanh
+
+
+%index
+cx_sinh
+Hyperbolic sine
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives (exp(z) - exp(-z)) / 2. From |re| of 709 the doubled difference is carried past the double range, so sinh(cx_make(709.5, 1)) is finite; once exp(|re|) itself overflows (|re| above about 709.78) both parts are NaN, whatever the imaginary part. For 0 < |re| < 2^-9, where exp(re) and exp(-re) cancel, their difference is taken as 2*sinh(re): cx_sinh(cx_make(1e-20, 0)) is 1e-020. sinh(-0+0i) is +0+0i.
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_sinh(cx_make(1, 1))     ; -> 0.634964+1.29846i
+mes cx_sinh(cx_make(800, 1))   ; -> nannani
+mes cx_sinh(cx_make(1e-20, 0))   ; -> 1e-020
+
+%href
+cx_cosh
+cx_tanh
+cx_asinh
+cx_sin
+
+
+%index
+cx_cosh
+Hyperbolic cosine
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives (exp(z) + exp(-z)) / 2. cosh(0) is 1+0i. From |re| of 709 the doubled sum is carried past the double range; once exp(|re|) overflows (|re| above about 709.78) both parts are NaN. For 0 < |re| < 2^-9 and im not 0, the difference exp(re) - exp(-re) in its imaginary part is taken as 2*sinh(re).
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_cosh(cx_make(1, 1))   ; -> 0.83373+0.988898i
+
+%href
+cx_sinh
+cx_tanh
+cx_acosh
+cx_cos
+
+
+%index
+cx_tanh
+Hyperbolic tangent
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives cx_sinh(z) / cx_cosh(z). For a real z (imaginary part +0 or -0) it is the real tanh with imaginary part +0. From |re| of 350 the quotient's squares are carried past the double range: tanh(cx_make(400, 0.5)) is 1. Beyond |re| of about 709.78, where exp overflows, both parts are NaN. It keeps the care of cx_sinh and cx_cosh for small re.
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_tanh(cx_make(1, 1))   ; -> 1.08392+0.271753i
+mes cx_tanh(cx_make(1, 0))   ; -> 0.761594
+
+%href
+cx_sinh
+cx_cosh
+cx_atanh
+cx_tan
+
+
+%index
+cx_asinh
+Inverse hyperbolic sine
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives log(z + sqrt(z*z + 1)). On the cut beyond +-i: asinh(2i) is 1.31696+1.5708i, asinh(-2i) is -1.31696-1.5708i, for either sign of a zero real part. As in cx_asin, steps that would cancel are computed in identical forms: near +-i, for small z, and where z and sqrt(z*z + 1) cancel (re < 0 away from 0), their sum as 1/(sqrt(z*z + 1) - z). Parts beyond 2^250 or below 2^-250 are carried past the double range.
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_asinh(cx_make(1, 1))   ; -> 1.06128+0.666239i
+mes cx_asinh(cx_make(0, 2))   ; -> 1.31696+1.5708i
+
+%href
+cx_sinh
+cx_asin
+
+
+%index
+cx_acosh
+Inverse hyperbolic cosine
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives log(z + sqrt(z - 1)*sqrt(z + 1)). acosh(1) is 0, acosh(-1) is pi*i, acosh(0) is pi/2*i, acosh(-2) is 1.31696+pi*i. acosh(0.5) is pi/3*i with a real part of rounding size. Near 1 (both parts of z - 1 below 2^-18), where the logarithm's argument has a modulus near 1, its real part comes from log1p: acosh(cx_make(1, 1e-300)) is 1e-150+1ie-150.
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_acosh(cx_make(1, 1))    ; -> 1.06128+0.904557i
+mes cx_acosh(cx_make(-1, 0))   ; -> 3.14159i
+
+%href
+cx_cosh
+cx_acos
+
+
+%index
+cx_atanh
+Inverse hyperbolic tangent
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives (1/2)*log((1 + z)/(1 - z)). At the singular points: atanh(1) is NaN+NaN*i and atanh(-1) is -inf+NaN*i. On the cut beyond +-1: atanh(2) is 0.549306-1.5708i, atanh(-2) is -0.549306+1.5708i. For small z the real part of the logarithm comes from log1p; beyond |re| of 2^53 the quotient's imaginary part is taken from its exact value 2*im: atanh(cx_make(1e17, 1)) is 1.5708i. Parts beyond 2^250 or below 2^-250 are carried past the double range.
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_atanh(cx_make(1, 1))   ; -> 0.402359+1.01722i
+mes cx_atanh(cx_make(2, 0))   ; -> 0.549306-1.5708i
+
+%href
+cx_tanh
+cx_atan
+
+
+%index
+cx_proj
+Projection of doubly infinite values
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives +inf+0i when both parts of z are infinite, of either sign; every other value comes back unchanged (one finite or NaN part keeps the whole value).
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+big = 1e300 * 1e300
+mes cx_proj(cx_make(big, -big))   ; -> inf
+mes cx_proj(cx_make(2, 3))        ; -> 2+3i
+
+%href
+cx_make
+
+
+%index
+cx_gamma
+Gamma function
+
+%prm
+(z)
+z : a complex value
+
+%inst
+Gives Gamma(z). Whole real arguments: 1 to 169 give the factorial (z-1)! exactly as a running product (gamma(5) is 24); 170 and above give +inf; the poles 0, -1, -2, ... give +inf at even and -inf at odd numbers, with a zero imaginary part. Where the real part is below 0.5 it uses the reflection pi / (sin(pi*z) * Gamma(1 - z)); elsewhere Windschitl's form of Stirling's approximation, which is about 0.6 % high at 0.5 (gamma(0.5) gives 1.78319, not 1.77245) and closer further right. Its intermediates (810*z^6 and sin(pi*z) squared) are carried past the double range: cx_gamma(cx_make(2, 200)) is 8.94628e-134+2.42871ie-133.
+
+Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
+
+%sample
+#include "cxnum.as"
+mes cx_gamma(cx_make(5, 0))    ; -> 24
+mes cx_gamma(cx_make(-1, 0))   ; -> -inf
+mes cx_gamma(cx_make(1, 1))    ; -> 0.498023-0.154935i
+
+%href
+cx_exp
+cx_pow
