@@ -1,4 +1,4 @@
-// wide.cpp: the real functions of wide values.
+// wide.cpp: the arithmetic and the real functions of wide values.
 //
 //   libm::log(Wide(1e-200) * Wide(1e-200)) == -921.0340371976183
 //   libm::pow(Wide(1e60), 6)               == 1e360, a wide value
@@ -7,6 +7,63 @@
 // evaluated wide gives the plain evaluation's result bit for bit wherever
 // that stayed in range; the others are taken apart as m 2^e.
 #include "wide.h"
+
+// The arithmetic: each result rounded once, as the double operation rounds
+// the same value.
+
+Wide::Wide(double x)
+{
+    if (x != 0 && libm::isfinite(x) && (wide::bits(x) >> 52 & 0x7ff) == 0)
+        *this = wide::make(x * 0x1p64, -64);  // a subnormal, scaled up exactly
+    else
+        *this = wide::make(x, 0);
+}
+
+double narrow(Wide x)
+{
+    if (x.e >= -1022) {
+        if (x.e > 1023)
+            return x.m * 0x1p1023 * 2.0;  // a signed infinity
+        return x.m * wide::pow2(x.e);
+    }
+    if (x.e < -1022 - 1074)
+        return x.m * 0.0;
+    return x.m * wide::pow2(x.e + 1074) * 0x1p-1074;  // the second product rounds
+}
+
+bool fits(Wide x)
+{
+    if (x.e >= -1022)
+        return x.e <= 1023;
+    if (x.e < -1074)
+        return false;
+    double t = x.m * wide::pow2(x.e + 1074);  // the bits a subnormal keeps, as an integer
+    return t == static_cast<double>(static_cast<int64_t>(t));
+}
+
+Wide operator+(Wide x, Wide y)
+{
+    if (x.m == 0)
+        return y.m == 0 ? Wide(x.m + y.m) : y;  // the signs of zero sums as IEEE
+    if (y.m == 0)
+        return x;
+    if (wide::special(x) || wide::special(y))
+        return Wide(x.m + y.m);
+    if (x.e < y.e) {
+        Wide t = x;
+        x = y;
+        y = t;
+    }
+    int d = x.e - y.e;
+    if (d > 60)
+        return x;  // y is below half an ulp of x: the double sum is x
+    return wide::make(x.m + y.m * wide::pow2(-d), x.e);
+}
+
+bool operator<(Wide x, Wide y) { return (x - y).m < 0; }
+bool operator>(Wide x, Wide y) { return (x - y).m > 0; }
+bool operator<=(Wide x, Wide y) { return (x - y).m <= 0; }
+bool operator>=(Wide x, Wide y) { return (x - y).m >= 0; }
 
 namespace {
 

@@ -88,74 +88,31 @@ inline Wide raw(double m, int e)
 
 }  // namespace wide
 
-inline Wide::Wide(double x)
-{
-    if (x != 0 && libm::isfinite(x) && (wide::bits(x) >> 52 & 0x7ff) == 0)
-        *this = wide::make(x * 0x1p64, -64);  // a subnormal, scaled up exactly
-    else
-        *this = wide::make(x, 0);
-}
+// The operations: products and quotients inline, the rest out of line. They
+// run only on the wide path, and all inlined into every formula they would
+// double the library's code.
 
 // The nearest double, rounded once: infinities beyond the double range,
 // subnormals and zeros below it.
-inline double narrow(Wide x)
-{
-    if (x.e >= -1022) {
-        if (x.e > 1023)
-            return x.m * 0x1p1023 * 2.0;  // a signed infinity
-        return x.m * wide::pow2(x.e);
-    }
-    if (x.e < -1022 - 1074)
-        return x.m * 0.0;
-    return x.m * wide::pow2(x.e + 1074) * 0x1p-1074;  // the second product rounds
-}
+double narrow(Wide x);
 
 // Whether x is a double exactly (normal, subnormal, zero or special), so that
 // a real function of it can be the C library's own.
-inline bool fits(Wide x)
-{
-    if (x.e >= -1022)
-        return x.e <= 1023;
-    if (x.e < -1074)
-        return false;
-    double t = x.m * wide::pow2(x.e + 1074);  // the bits a subnormal keeps, as an integer
-    return t == static_cast<double>(static_cast<int64_t>(t));
-}
+bool fits(Wide x);
 
 inline Wide operator-(Wide x) { return wide::raw(-x.m, x.e); }
-
 inline Wide operator*(Wide x, Wide y) { return wide::make(x.m * y.m, x.e + y.e); }
-
 inline Wide operator/(Wide x, Wide y) { return wide::make(x.m / y.m, x.e - y.e); }
-
-inline Wide operator+(Wide x, Wide y)
-{
-    if (x.m == 0)
-        return y.m == 0 ? Wide(x.m + y.m) : y;  // the signs of zero sums as IEEE
-    if (y.m == 0)
-        return x;
-    if (wide::special(x) || wide::special(y))
-        return Wide(x.m + y.m);
-    if (x.e < y.e) {
-        Wide t = x;
-        x = y;
-        y = t;
-    }
-    int d = x.e - y.e;
-    if (d > 60)
-        return x;  // y is below half an ulp of x: the double sum is x
-    return wide::make(x.m + y.m * wide::pow2(-d), x.e);
-}
-
+Wide operator+(Wide x, Wide y);
 inline Wide operator-(Wide x, Wide y) { return x + -y; }
 
 // Comparisons: the sign of the exact difference, which rounding keeps.
 inline bool operator==(Wide x, Wide y) { return x.m == y.m && x.e == y.e; }
 inline bool operator!=(Wide x, Wide y) { return !(x == y); }
-inline bool operator<(Wide x, Wide y) { return (x - y).m < 0; }
-inline bool operator>(Wide x, Wide y) { return (x - y).m > 0; }
-inline bool operator<=(Wide x, Wide y) { return (x - y).m <= 0; }
-inline bool operator>=(Wide x, Wide y) { return (x - y).m >= 0; }
+bool operator<(Wide x, Wide y);
+bool operator>(Wide x, Wide y);
+bool operator<=(Wide x, Wide y);
+bool operator>=(Wide x, Wide y);
 
 // Exact sums and products (Knuth, Dekker): s + e is exactly a + b, p + e
 // exactly a * b, for doubles whose results are normal.
