@@ -103,7 +103,7 @@ Modulus of a complex number
 z : a complex value
 
 %inst
-Gives sqrt(re*re + im*im) as a double. The squares are carried past the double range, so cx_abs(cx_make(1e200, 1e200)) is 1.41421e+200 and cx_abs(cx_make(3e-320, 4e-320)) is 5e-320; only a modulus beyond the largest double gives inf.
+Gives sqrt(re*re + im*im) as a double. The squares are carried past the double range, so cx_abs(cx_make(1e200, 1e200)) is about 1.414e200 and cx_abs(cx_make(3e-320, 4e-320)) is 5e-320; only a modulus beyond the largest double gives inf.
 
 Errors: 5 when the argument is missing, 6 when it is not a complex value (an int or double too), 32 when "(" or ")" is missing or there is a surplus argument.
 
