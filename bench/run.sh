@@ -64,11 +64,29 @@ taskset -c "$cpu" "$out/bench" \
 # the ones that matter and the neighbours' noise shows in them.
 if [ -n "$baseline" ]; then
     cmake --build "$build" --target versus
+    # Instructions per call of each row, now and before: two callgrind runs
+    # of the counting mode, CALLS and twice CALLS calls, subtracted.
+    echo "counting the rows' instructions under callgrind" >&2
+    rows=$("$out/versus" count 999 now 0 2>&1 | sed -n 's/.*ROW below \([0-9]*\).*/\1/p')
+    : >"$out/versus_instructions.txt"
+    for ((row = 0; row < rows; row++)); do
+        line="$row"
+        for side in before now; do
+            for n in "$calls" "$((2 * calls))"; do
+                file=$out/callgrind.versus.$row.$side.$n
+                valgrind --tool=callgrind --callgrind-out-file="$file" "$out/versus" count "$row" "$side" "$n" >/dev/null 2>&1 ||
+                    { echo "callgrind failed: versus count $row $side $n" >&2; exit 1; }
+                line+=" $(awk '/^totals:/ { print $2; exit }' "$file")"
+            done
+        done
+        echo "$line" | awk -v c="$calls" '{ printf "%s %.1f %.1f\n", $1, ($3 - $2) / c, ($5 - $4) / c }' >>"$out/versus_instructions.txt"
+    done
     echo "versus $baseline: $((2 * repetitions)) repetitions of >= $min_time s each, on CPU $cpu" >&2
     taskset -c "$cpu" "$out/versus" \
         --benchmark_repetitions="$((2 * repetitions))" \
         --benchmark_min_time="$min_time" \
         --benchmark_enable_random_interleaving=true \
         --benchmark_report_aggregates_only=true \
-        --benchmark_out="$out/versus.json" --benchmark_out_format=json | tee "$out/versus.txt"
+        --benchmark_out="$out/versus.json" --benchmark_out_format=json \
+        --instructions="$out/versus_instructions.txt" | tee "$out/versus.txt"
 fi

@@ -8,10 +8,16 @@
 //   build/native/bench/versus --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 //
 // bench/run.sh does both when BASELINE is set. Times are CPU time per call,
-// the median over repetitions.
+// the median over repetitions. Instructions, exact and free of the machine's
+// noise, come from callgrind on the counting mode, which makes CALLS calls of
+// row ROW on its inputs, and from nothing else:
+//
+//   valgrind --tool=callgrind build/native/bench/versus count ROW now|before CALLS
 #include <benchmark/benchmark.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include <cmath>
 #include <string>
@@ -176,15 +182,42 @@ std::string Cell(double x, const char* format = "%.1f")
     return s;
 }
 
-void PrintTables(const Results& r)
+// Instructions per call by row, before and now: lines "row before now" (run.sh).
+struct Instructions {
+    double before = NAN, now = NAN;
+};
+
+std::vector<Instructions> ReadInstructions(const char* path)
+{
+    std::vector<Instructions> counts(sizeof kRows / sizeof kRows[0]);
+    FILE* f = path ? fopen(path, "r") : nullptr;
+    if (path && !f) {
+        fprintf(stderr, "versus: cannot read %s\n", path);
+        exit(1);
+    }
+    unsigned row;
+    double before, now;
+    while (f && fscanf(f, "%u %lf %lf", &row, &before, &now) == 3)
+        if (row < counts.size())
+            counts[row] = {before, now};
+    if (f)
+        fclose(f);
+    return counts;
+}
+
+void PrintTables(const Results& r, const std::vector<Instructions>& ir)
 {
     printf("\nThe library now against the library at %s, side by side on the same inputs:\n"
-           "ns per call (median), and the ratio now / before.\n\n", VersusBaseline());
-    printf("%-10s %-26s %8s %8s %10s\n", "function", "inputs", "before", "now", "now/before");
+           "ns per call (median), the ratio now / before, and the instructions per call\n"
+           "under callgrind (Ir), which the machine's noise does not move.\n\n", VersusBaseline());
+    printf("%-10s %-26s %8s %8s %10s %9s %9s %8s\n", "function", "inputs", "before", "now", "now/before",
+           "Ir before", "Ir now", "Ir ratio");
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; i++) {
         double before = r.Get(RowName(i) + "before"), now = r.Get(RowName(i) + "now");
-        printf("%-10s %-26s %8s %8s %10s\n", kRows[i].function, Inputs(kRows[i].inputs).label,
-               Cell(before).c_str(), Cell(now).c_str(), Cell(now / before, "%.3f").c_str());
+        printf("%-10s %-26s %8s %8s %10s %9s %9s %8s\n", kRows[i].function, Inputs(kRows[i].inputs).label,
+               Cell(before).c_str(), Cell(now).c_str(), Cell(now / before, "%.3f").c_str(),
+               Cell(ir[i].before, "%.0f").c_str(), Cell(ir[i].now, "%.0f").c_str(),
+               Cell(ir[i].now / ir[i].before, "%.3f").c_str());
     }
     printf("\nThe wide and careful paths, on inputs that take them: ns per call now (before, on\n"
            "the same inputs, for scale), and now against the same function on its first\n"
@@ -208,8 +241,41 @@ void PrintTables(const Results& r)
 
 }  // namespace
 
+// The counting mode: CALLS calls of one row, its inputs in turn.
+int Count(int argc, char** argv)
+{
+    size_t row = argc == 5 ? strtoul(argv[2], nullptr, 10) : SIZE_MAX;
+    if (row >= sizeof kRows / sizeof kRows[0] || (strcmp(argv[3], "now") && strcmp(argv[3], "before"))) {
+        fprintf(stderr, "versus: count ROW now|before CALLS, ROW below %zu\n", sizeof kRows / sizeof kRows[0]);
+        return 2;
+    }
+    const VersusFn* table = strcmp(argv[3], "now") == 0 ? VersusNow() : VersusBefore();
+    Arguments args = RowArguments(kRows[row]);
+    unsigned long calls = strtoul(argv[4], nullptr, 10);
+    double sum = 0;
+    for (unsigned long i = 0; i < calls; i++) {
+        VersusParts r = table[(int)kRows[row].fn](args.z[i % args.z.size()], args.w[i % args.z.size()]);
+        sum += r.re;
+    }
+    printf("%s %s %g\n", kRows[row].function, Inputs(kRows[row].inputs).label, sum);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && strcmp(argv[1], "count") == 0)
+        return Count(argc, argv);
+    // Our own flag, taken out before Google Benchmark reads the rest.
+    const char* instructionsFile = nullptr;
+    int kept = 1;
+    for (int i = 1; i < argc; i++) {
+        if (strncmp(argv[i], "--instructions=", 15) == 0)
+            instructionsFile = argv[i] + 15;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    std::vector<Instructions> instructions = ReadInstructions(instructionsFile);
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; i++) {
         Arguments args = RowArguments(kRows[i]);
         Register(RowName(i) + "before", VersusBefore(), kRows[i].fn, args);
@@ -227,6 +293,6 @@ int main(int argc, char** argv)
     TableReporter reporter(&results);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    PrintTables(results);
+    PrintTables(results, instructions);
     return reporter.failed ? 1 : 0;
 }
