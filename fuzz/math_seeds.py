@@ -70,6 +70,16 @@ SEEDS = {
     "mul-scaled-far": built("conj", (1.5, 0.75), (1.25, -3), 1000, -1050),
     "div-1e200": built("log10", (1e200, 1e200), (1e200, 1e200), -400, 600),
     "abs-subnormal": built("acosh", (5e-324, 1e-310), (3, 4), 1074, -1000),
+    # branches the merged corpus missed
+    "pow-imaginary-base-overflows": built("sqrt", (0.0, -1e300), (3.0, 0.0)),
+    "pow-infinite-exponent": built("log", (-2.0, 0.0), (float("inf"), 0.0)),
+    "pow-negative-base-exponent-2p40": built("exp", (-2.0, 0.0), (-(P**40) - 0.5, 0.0)),
+    "pow-imaginary-base": built("exp", (0.0, 2.0), (3.0, 0.0)),
+    "pow-negative-base-wide": built("exp", (-1e300, 0.0), (0.3, 0.0)),
+    "gamma-reflection-rounds-to-1": built("gamma", (-1e-30, 0.0)),
+    "gamma-near-largest-a": built("gamma", (171.5, 1e-3)),
+    "gamma-near-largest-b": built("gamma", (171.6, 0.01)),
+    "gamma-near-largest-c": built("gamma", (170.9, 0.001)),
 }
 
 REGRESSIONS = {
