@@ -31,9 +31,9 @@
 //   product, quotient and modulus within their rounding error bound of a
 //   long double reference (CheckArithmetic);
 // - one function an input (chosen by the selector) no further from its
-//   quad-precision value than the library promises: 2^32 ulps of the
-//   larger part, the bound past which a result counts as plainly wrong
-//   (CheckReference).
+//   quad-precision value than 2^12 ulps of the larger part, well inside the
+//   library's promise of 2^32 (the arccosine: the promise), which catches
+//   a careful region that is off or one-sided (CheckReference).
 #include <float.h>
 #include <math.h>
 #include <quadmath.h>
@@ -484,11 +484,18 @@ static bool FormulaPlainlyWrong(const Unary& f, QuadComplex z, QuadComplex formu
     return !(error <= 0x1p32Q * Ulp(larger));
 }
 
-// fz = f(z) within 2^32 ulps of the larger part of the quad-precision value,
-// in norm: the library's bound for a result that is not plainly wrong, where
-// that value is a double. Off the axes only: on them the C library's and the
-// formulas' signed-zero and branch-cut rules differ, which is no error of
-// the evaluation; and only where the function promises a finite result.
+// fz = f(z) within a bound of the larger part of the quad-precision value,
+// in norm, where that value is a double. The library promises 2^32 ulps, the
+// bound past which a result counts as plainly wrong; every function but the
+// arccosine keeps 2^12: its careful regions are drawn wherever cancelling
+// would cost more than about 2^10 ulps, and a region switched off or tested
+// on one side only costs thousands to millions of ulps, inside the promise.
+// The arccosine's real part near the ray z >= 1 is h - Re asin z, the
+// difference of doubles, whose rounding is many ulps of a small result, so
+// it is held to the promise alone. Off the axes only: on them the C
+// library's and the formulas' signed-zero and branch-cut rules differ, which
+// is no error of the evaluation; and only where the function promises a
+// finite result.
 static void CheckReference(const Unary& f, Complex z, Complex fz)
 {
     if (!f.reference || !Finite(z) || z.re == 0 || z.im == 0 || !Promised(f.finite, z))
@@ -500,11 +507,13 @@ static void CheckReference(const Unary& f, Complex z, Complex fz)
     Quad larger = fmaxq(fabsq(re), fabsq(im));
     if (!(larger <= (Quad)DBL_MAX))
         return;  // not a double: no promise
+    bool promiseOnly = f.fn == cx_acos;
     Quad error = hypotq((Quad)fz.re - re, (Quad)fz.im - im);
-    if (!(error <= 0x1p32Q * Ulp(larger))) {
+    if (!(error <= (promiseOnly ? 0x1p32Q : 0x1p12Q) * Ulp(larger))) {
         Report(f.name, z, fz, "quad", {(double)re, (double)im});
         fprintf(stderr, "  %g ulps\n", (double)(error / Ulp(larger)));
-        Violation("within 2^32 ulps of the quad-precision value");
+        Violation(promiseOnly ? "within 2^32 ulps of the quad-precision value"
+                              : "within 2^12 ulps of the quad-precision value");
     }
 }
 
