@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """math_seeds.py: writes the math target's hand seeds, each aimed at a point
 where a path or a careful region of the library begins, and the inputs of
-its open findings, in the target's built form (see fuzz_math.cpp, Build).
+its findings, kept as regressions, in the target's built form (see fuzz_math.cpp, Build).
 
     python3 fuzz/math_seeds.py     # into fuzz/corpus/math and fuzz/regressions/math
 
@@ -83,10 +83,12 @@ SEEDS = {
 }
 
 REGRESSIONS = {
-    # libm::pow(Wide, c) converts NaN, or a value beyond int, to int
+    # libm::pow(Wide, c) converted NaN, or a value beyond int, to int (mended)
     "pow-nan-exponent": raw((bits(0x00000000ff000000), bits(0x0000000080e12f36)), (bits(0x7ffe42cc7a590000), 0.0)),
     "pow-huge-exponent": raw((1.5, 1e-200), (1e20, 0.0)),
-    # cx_acos(1 + yi), tiny y: real part 0, far from h - Re asin z
+    # cx_acos(1 + yi), tiny y: real part 0, where h - Re asin z is the
+    # constant's 6.1e-17; the formula itself is plainly wrong there, and
+    # the target does not hold the result to it
     "acos-near-one": built("acos", (1.0, P**-80), (0.0, 0.0)),
 }
 
