@@ -67,7 +67,7 @@ if [ -n "$baseline" ]; then
     # Instructions per call of each row, now and before: two callgrind runs
     # of the counting mode, CALLS and twice CALLS calls, subtracted.
     echo "counting the rows' instructions under callgrind" >&2
-    rows=$("$out/versus" count 999 now 0 2>&1 | sed -n 's/.*ROW below \([0-9]*\).*/\1/p')
+    rows=$({ "$out/versus" count 999 now 0 2>&1 || true; } | sed -n 's/.*ROW below \([0-9]*\).*/\1/p')
     : >"$out/versus_instructions.txt"
     for ((row = 0; row < rows; row++)); do
         line="$row"
