@@ -256,16 +256,7 @@ void PrintTable(const Results& r, const std::map<int, Instructions>& instruction
 
 int main(int argc, char** argv)
 {
-    // Our own flag, taken out before Google Benchmark reads the rest.
-    const char* instructionsFile = nullptr;
-    int kept = 1;
-    for (int i = 1; i < argc; i++) {
-        if (strncmp(argv[i], "--instructions=", 15) == 0)
-            instructionsFile = argv[i] + 15;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
+    const char* instructionsFile = TakeInstructionsFlag(&argc, argv);
     std::map<int, Instructions> instructions;
     if (instructionsFile != nullptr)
         instructions = ReadInstructions(instructionsFile);

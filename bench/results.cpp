@@ -2,6 +2,7 @@
 #include "results.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
 #include <cmath>
@@ -58,3 +59,17 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs)
 }
 
 void TableReporter::Finalize() { fputc('\n', stderr); }
+
+const char* TakeInstructionsFlag(int* argc, char** argv)
+{
+    const char* file = nullptr;
+    int kept = 1;
+    for (int i = 1; i < *argc; i++) {
+        if (strncmp(argv[i], "--instructions=", 15) == 0)
+            file = argv[i] + 15;
+        else
+            argv[kept++] = argv[i];
+    }
+    *argc = kept;
+    return file;
+}

@@ -27,6 +27,10 @@ struct Results {
     double Get(const std::string& name) const;
 };
 
+// Takes --instructions=FILE out of argv, before Google Benchmark reads the
+// rest; the file's name, or null when the flag is not given.
+const char* TakeInstructionsFlag(int* argc, char** argv);
+
 // Prints the machine context and a dot per benchmark.
 class TableReporter : public benchmark::BenchmarkReporter {
 public:

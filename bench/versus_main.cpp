@@ -265,16 +265,7 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && strcmp(argv[1], "count") == 0)
         return Count(argc, argv);
-    // Our own flag, taken out before Google Benchmark reads the rest.
-    const char* instructionsFile = nullptr;
-    int kept = 1;
-    for (int i = 1; i < argc; i++) {
-        if (strncmp(argv[i], "--instructions=", 15) == 0)
-            instructionsFile = argv[i] + 15;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
+    const char* instructionsFile = TakeInstructionsFlag(&argc, argv);
     std::vector<Instructions> instructions = ReadInstructions(instructionsFile);
     for (size_t i = 0; i < sizeof kRows / sizeof kRows[0]; i++) {
         Arguments args = RowArguments(kRows[i]);

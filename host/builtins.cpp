@@ -123,15 +123,15 @@ Value Vartype()
     return IntValue(var.type);
 }
 
-std::string Format(const char* spec, ...)
+std::string Format(const char* pattern, ...)
 {
     va_list args, again;
-    va_start(args, spec);
+    va_start(args, pattern);
     va_copy(again, args);
-    int n = vsnprintf(nullptr, 0, spec, args);
+    int n = vsnprintf(nullptr, 0, pattern, args);
     va_end(args);
     std::string out((size_t)(n < 0 ? 0 : n) + 1, '\0');
-    vsnprintf(&out[0], out.size(), spec, again);
+    vsnprintf(&out[0], out.size(), pattern, again);
     va_end(again);
     out.pop_back();
     return out;
@@ -159,25 +159,25 @@ Value Strf()
             for (j++; j < format.size() && isdigit((unsigned char)format[j]); j++) {}
         if (j >= format.size())
             Fail("strf: the format ends inside a conversion");
-        std::string spec = format.substr(i, j - i + 1);
+        std::string piece = format.substr(i, j - i + 1);
         char conversion = format[j];
         i = j;
-        if (conversion == '%' && spec == "%%") {
+        if (conversion == '%' && piece == "%%") {
             out += '%';
         } else if (strchr("dixXouc", conversion)) {
-            out += Format(spec.c_str(), (int)IntParameter());
+            out += Format(piece.c_str(), (int)IntParameter());
         } else if (strchr("feEgG", conversion)) {
             double d = DoubleParameter();
             if (!isfinite(d))
                 DoubleText(d);  // refuses
-            std::string text = Format(spec.c_str(), d);
+            std::string text = Format(piece.c_str(), d);
             if (text.find_first_of("eE") != std::string::npos)
-                Fail("strf: " + spec + " wrote an exponent, whose digits depend on the runtime's C library");
+                Fail("strf: " + piece + " wrote an exponent, whose digits depend on the runtime's C library");
             out += text;
         } else if (conversion == 's') {
-            out += Format(spec.c_str(), StringParameter().c_str());
+            out += Format(piece.c_str(), StringParameter().c_str());
         } else {
-            Fail("strf: " + spec + " is not a conversion cxhost formats");
+            Fail("strf: " + piece + " is not a conversion cxhost formats");
         }
     }
     return StringValue(out);

@@ -213,6 +213,7 @@ std::string DoubleText(double d);
 int32_t TruncateDouble(double d);
 Value Coerce(const Value& v, int type);
 Value Operate(int slot, const Value& left, const Value& right);
+void PluginOperand(TypeHandlerTable* table, int type, const Value& right, unsigned char* operand);
 const char* TypeName(int type);
 
 // expressions.cpp

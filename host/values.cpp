@@ -159,17 +159,24 @@ static const char* const operatorNames[16] = {"+", "-", "*", "/", "\\", "&", "|"
     RuntimeError(4, std::string("operator ") + operatorNames[slot] + " on a " + TypeName(type));
 }
 
+// The right operand of a plug-in operator, in the left operand's type: the
+// plug-in's ConvertIn gives it when the types differ; copied, since the
+// handler reads its operand while it writes the left one.
+void PluginOperand(TypeHandlerTable* table, int type, const Value& right, unsigned char* operand)
+{
+    const void* converted = right.raw;
+    if (right.type != type)
+        converted = table->ConvertIn(DataOf(right), right.type);
+    memcpy(operand, converted, (size_t)table->valueSize);
+}
+
 // The plug-in computes in place over a copy of the left operand; the type
 // it leaves in resultType says what the bytes now hold.
 static Value PluginOperate(int slot, const Value& left, const Value& right)
 {
     TypeHandlerTable* table = PluginTypeOf(left.type).table;
     alignas(8) unsigned char operand[64];
-    const void* converted = right.raw;
-    if (right.type != left.type) {
-        converted = table->ConvertIn(DataOf(right), right.type);
-    }
-    memcpy(operand, converted, (size_t)table->valueSize);
+    PluginOperand(table, left.type, right, operand);
     Value result = left;
     table->resultType = -1;
     table->operators[slot](result.raw, operand);

@@ -255,11 +255,7 @@ void OperateOnElement(Variable& var, const Index& index, int slot, const Value& 
     }
     TypeHandlerTable* table = PluginTypeOf(var.type).table;
     alignas(8) unsigned char operand[64];
-    const void* converted = right.raw;
-    if (right.type != var.type) {
-        converted = table->ConvertIn(DataOf(right), right.type);
-    }
-    memcpy(operand, converted, (size_t)table->valueSize);
+    PluginOperand(table, var.type, right, operand);
     void* element = PluginElement(var, flat);
     table->resultType = -1;
     table->operators[slot](element, operand);
