@@ -58,6 +58,23 @@ double log_modulus(double g, Complex b)
     return 0.25 * log1p_small(4 * g / (b.re * b.re + b.im * b.im), 0) + 0.0;
 }
 
+/* log(u + s) of asin (u = iz, s = sqrt(1 - z^2)) and asinh (u = z,
+   s = sqrt(z^2 + 1)): a = u + s, taken as 1 / b, b = s - u, where the two
+   cancel; where careful, log|a| from ab = 1 and |a|^2 - |b|^2 =
+   4 Re(s conj(u)). */
+template <class T>
+[[gnu::always_inline]] inline ComplexOf<T> log_of_sum(ComplexOf<T> u, ComplexOf<T> s, bool careful)
+{
+    ComplexOf<T> a = cadd(u, s);
+    if (cancels(a, u))
+        a = cdiv({1, 0}, csub(s, u));
+    if (careful) {
+        Complex sd = narrow(s), ud = narrow(u);
+        return {log_modulus(sd.re * ud.re + sd.im * ud.im, cx_sub(sd, ud)), libm::atan2(a.im, a.re)};
+    }
+    return log_of(a);
+}
+
 /* log(iz + sqrt(1 - z^2)), the logarithm of asin z = -i log(...).
    Near +-1 (both parts of 1 - z^2 below the bound): the real part of
    1 - z^2 from exact squares, and log|a| from b = sqrt(1 - z^2) - iz with
@@ -73,15 +90,7 @@ template <class T>
     if (branch)
         w.re = one_minus_squares(narrow(z.re), narrow(z.im));
     ComplexOf<T> s = pow_of(w, {0.5, 0});
-    ComplexOf<T> u = cmul({0, 1}, z);
-    ComplexOf<T> a = cadd(u, s);
-    if (cancels(a, u))
-        a = cdiv({1, 0}, csub(s, u));
-    if (branch || small(z)) {
-        Complex sd = narrow(s), ud = narrow(u);
-        return {log_modulus(sd.re * ud.re + sd.im * ud.im, cx_sub(sd, ud)), libm::atan2(a.im, a.re)};
-    }
-    return log_of(a);
+    return log_of_sum(cmul({0, 1}, z), s, branch || small(z));
 }
 
 /* asin z = -i log(iz + sqrt(1 - z^2)) */
@@ -155,14 +164,7 @@ static ComplexOf<T> asinh_of(ComplexOf<T> z)
     if (branch)
         w.re = one_minus_squares(narrow(z.im), narrow(z.re));
     ComplexOf<T> s = pow_of(w, {0.5, 0});
-    ComplexOf<T> a = cadd(z, s);
-    if (cancels(a, z))
-        a = cdiv({1, 0}, csub(s, z));
-    if (branch || small(z)) {
-        Complex sd = narrow(s), zd = narrow(z);
-        return {log_modulus(sd.re * zd.re + sd.im * zd.im, cx_sub(sd, zd)), libm::atan2(a.im, a.re)};
-    }
-    return log_of(a);
+    return log_of_sum(z, s, branch || small(z));
 }
 
 Complex cx_asinh(Complex z)
