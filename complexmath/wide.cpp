@@ -153,13 +153,11 @@ Wide pow(Wide x, double c)
     return wide::make(pow(2.0, f - fn), static_cast<int>(n) + static_cast<int>(fn));
 }
 
-// Below the double range sin x, tan x, sinh x and tanh x round to x, and
+// Below the double range sin x and sinh x round to x, and
 // cos x and cosh x to 1; above it the C library's value of an infinity.
 Wide sin(Wide x) { return fits(x) || x.e > 0 ? Wide(sin(narrow(x))) : x; }
 Wide cos(Wide x) { return fits(x) || x.e > 0 ? Wide(cos(narrow(x))) : Wide(1.0); }
-Wide tan(Wide x) { return fits(x) || x.e > 0 ? Wide(tan(narrow(x))) : x; }
 Wide sinh(Wide x) { return fits(x) || x.e > 0 ? Wide(sinh(narrow(x))) : x; }
 Wide cosh(Wide x) { return fits(x) || x.e > 0 ? Wide(cosh(narrow(x))) : Wide(1.0); }
-Wide tanh(Wide x) { return fits(x) || x.e > 0 ? Wide(tanh(narrow(x))) : x; }
 
 }  // namespace libm

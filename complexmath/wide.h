@@ -150,10 +150,8 @@ Wide atan2(Wide y, Wide x);
 Wide pow(Wide x, double c);
 Wide sin(Wide x);
 Wide cos(Wide x);
-Wide tan(Wide x);
 Wide sinh(Wide x);
 Wide cosh(Wide x);
-Wide tanh(Wide x);
 inline Wide exp(Wide x) { return Wide(exp(narrow(x))); }
 inline Wide fabs(Wide x) { return wide::raw(fabs(x.m), x.e); }
 inline bool isfinite(Wide x) { return isfinite(x.m); }
