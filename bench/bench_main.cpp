@@ -275,13 +275,10 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("text/ConvertOut", TextConvertOut);
     benchmark::RegisterBenchmark("text/2xsnprintf", TextTwoSnprintf);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!ReadBenchmarkFlags(&argc, argv))
         return 1;
     Results results;
-    TableReporter reporter(&results);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bool ran = RunBenchmarks(&results);
     PrintTable(results, instructions);
-    return reporter.failed ? 1 : 0;
+    return ran ? 0 : 1;
 }

@@ -73,3 +73,17 @@ const char* TakeInstructionsFlag(int* argc, char** argv)
     *argc = kept;
     return file;
 }
+
+bool ReadBenchmarkFlags(int* argc, char** argv)
+{
+    benchmark::Initialize(argc, argv);
+    return !benchmark::ReportUnrecognizedArguments(*argc, argv);
+}
+
+bool RunBenchmarks(Results* results)
+{
+    TableReporter reporter(results);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return !reporter.failed;
+}

@@ -46,4 +46,10 @@ private:
     Results* results_;
 };
 
+// Google Benchmark's flags read; false for one it does not know.
+bool ReadBenchmarkFlags(int* argc, char** argv);
+
+// Every registered benchmark run into results; false when a run failed.
+bool RunBenchmarks(Results* results);
+
 #endif

@@ -277,13 +277,10 @@ int main(int argc, char** argv)
         Register(PathName(i) + "before", VersusBefore(), kPaths[i].fn, args);
         Register(PathName(i) + "now", VersusNow(), kPaths[i].fn, args);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!ReadBenchmarkFlags(&argc, argv))
         return 1;
     Results results;
-    TableReporter reporter(&results);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bool ran = RunBenchmarks(&results);
     PrintTables(results, instructions);
-    return reporter.failed ? 1 : 0;
+    return ran ? 0 : 1;
 }
