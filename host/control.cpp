@@ -63,10 +63,6 @@ std::vector<RepeatFrame> frames;
 std::vector<ReturnFrame> returns;
 size_t pc;
 
-// The runtime keeps 32 levels of repeat; cxhost keeps gosub to the same
-// order of depth, so a runaway recursion is error 9 and not a crash.
-const size_t maxRepeat = 32, maxGosub = 256;
-
 int Emit(RunFunction run, int token, int line, int aux = 0)
 {
     code.push_back(Instr{run, token, -1, aux, line});
@@ -353,6 +349,8 @@ void CheckNames()
 
 void Compile()
 {
+    ifs = {}, macroLoops = {}, repeats = {}, forInfos = {};
+    labels = {}, labelNames = {}, labelUses = {};
     assigned.assign(variables.size(), false);
     size_t k = 0;
     while (k < program.size()) {
@@ -412,8 +410,10 @@ void Compile()
 
 void Run()
 {
+    frames = {}, returns = {};
     pc = 0;
     while (pc < code.size()) {
+        Steps(1);
         const Instr& in = code[pc++];
         currentLine = in.line;
         tok = &program[(size_t)in.token];
@@ -447,8 +447,8 @@ void RunRepeat(const Instr& in)
         pc = (size_t)in.target;
         return;
     }
-    if (frames.size() >= maxRepeat)
-        RuntimeError(9, "repeat inside " + std::to_string(maxRepeat) + " others");
+    if (frames.size() >= maxRepeatDepth)
+        RuntimeError(9, "repeat inside " + std::to_string(maxRepeatDepth) + " others");
     frames.push_back(RepeatFrame{(int)pc, in.target, start, count, count < 0});
 }
 
@@ -490,10 +490,15 @@ void RunContinue(const Instr&)
 
 void RunGoto(const Instr& in) { pc = (size_t)in.target; }
 
+void CheckCallDepth(size_t open, const char* call)
+{
+    if (open >= maxCallDepth)
+        RuntimeError(9, std::string(call) + " inside " + std::to_string(maxCallDepth) + " open calls, cxhost's limit");
+}
+
 void RunGosub(const Instr& in)
 {
-    if (returns.size() >= maxGosub)
-        RuntimeError(9, "gosub inside " + std::to_string(maxGosub) + " others");
+    CheckCallDepth(returns.size(), "gosub");
     returns.push_back(ReturnFrame{pc, frames.size()});
     pc = (size_t)in.target;
 }

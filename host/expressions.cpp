@@ -11,6 +11,21 @@
 
 namespace {
 
+// The levels open now: each Expression, and each minus sign before a
+// value, reads the next level by recursion, which is bounded here before
+// the stack is.
+int depth;
+
+struct Level {
+    Level()
+    {
+        if (depth >= maxExpressionDepth)
+            Fail("the expression nests deeper than " + std::to_string(maxExpressionDepth) + " levels, cxhost's limit");
+        depth++;
+    }
+    ~Level() { depth--; }
+};
+
 std::string Shown(const Token& t)
 {
     if (t.cls == TK_END)
@@ -76,6 +91,7 @@ Value Primary()
             }
             // The runtime's compiler makes -x of x * -1: x's type decides,
             // and a plug-in type multiplies through its handler.
+            Level level;
             Advance();
             return Operate(OP_MUL, Primary(), IntValue(-1));
         }
@@ -109,7 +125,11 @@ Value Binary(int minLevel)
 
 }  // namespace
 
-Value Expression() { return Binary(0); }
+Value Expression()
+{
+    Level level;
+    return Binary(0);
+}
 
 void Expect(int mark, int error)
 {

@@ -52,18 +52,29 @@ std::string LibraryPath(const std::string& dll, const std::string& pluginPath)
     return ExecutableDirectory() + "/lib" + stem + ".so";
 }
 
+PluginEntry FromLibrary(const std::string& path, const std::string& entry, std::string* error)
+{
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        *error = dlerror();
+        return nullptr;
+    }
+    PluginEntry init = (PluginEntry)dlsym(library, entry.c_str());
+    if (init == nullptr)
+        *error = "it has no entry " + entry;
+    return init;
+}
+
 }  // namespace
+
+PluginEntry (*findEntry)(const std::string& path, const std::string& entry, std::string* error) = FromLibrary;
 
 void LoadPlugin(const std::string& entry, const std::string& dll, int typeCount, const std::string& pluginPath)
 {
-    std::string path = LibraryPath(dll, pluginPath);
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr)
-        Fail("cannot load " + dll + " as " + path + ": " + dlerror());
-    typedef void (*Entry)(PluginTypeInfo*);
-    Entry init = (Entry)dlsym(library, Undecorate(entry).c_str());
+    std::string path = LibraryPath(dll, pluginPath), error;
+    PluginEntry init = findEntry(path, Undecorate(entry), &error);
     if (init == nullptr)
-        Fail(path + " has no entry " + Undecorate(entry));
+        Fail("cannot load " + dll + " as " + path + ": " + error);
     PluginTypeInfo* info = NewPluginTypeInfo();
     int before = RegisteredTypeCount();
     init(info);
@@ -103,4 +114,5 @@ void TerminatePlugins()
     for (TerminateHandler terminate : terminateHandlers)
         terminate(0);
     terminateHandlers.clear();
+    lastHandler = nullptr;
 }
