@@ -10,6 +10,8 @@
 // continue and cnt use, while while, do and for are jumps fixed when the
 // script is read, as the header's macros make them; _break and _continue
 // leave and restart the innermost of those.
+#include <unordered_map>
+
 #include "host.h"
 
 namespace {
@@ -46,6 +48,7 @@ std::vector<std::pair<int, int>> repeats;  // instruction and line of each open 
 std::vector<ForInfo> forInfos;
 std::vector<int> labels;                   // by label index: the instruction it marks, -1 until defined
 std::vector<std::string> labelNames;
+std::unordered_map<std::string, int> labelIds;
 std::vector<std::pair<int, int>> labelUses;  // instruction, label index
 std::vector<bool> assigned;                // by variable: a statement gives it a value
 
@@ -81,12 +84,12 @@ size_t StatementEnd(size_t k)
 
 int LabelIndex(const std::string& name)
 {
-    for (size_t i = 0; i < labelNames.size(); i++)
-        if (labelNames[i] == name)
-            return (int)i;
+    auto found = labelIds.find(name);
+    if (found != labelIds.end())
+        return found->second;
     labelNames.push_back(name);
     labels.push_back(-1);
-    return (int)labelNames.size() - 1;
+    return labelIds[name] = (int)labelNames.size() - 1;
 }
 
 // Closes the one-line if and else parts left open when a line ends; one
@@ -350,7 +353,7 @@ void CheckNames()
 void Compile()
 {
     ifs = {}, macroLoops = {}, repeats = {}, forInfos = {};
-    labels = {}, labelNames = {}, labelUses = {};
+    labels = {}, labelNames = {}, labelIds = {}, labelUses = {};
     assigned.assign(variables.size(), false);
     size_t k = 0;
     while (k < program.size()) {

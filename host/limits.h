@@ -28,7 +28,8 @@ const size_t maxRepeatDepth = 32, maxCallDepth = 256;
 const int maxExpressionDepth = 256;
 
 // The text: all the files a script reads, #include nesting, the tokens of
-// the whole program, what one line's macros expand to, and macros inside
+// the whole program, what one line's macros expand to (tokens and
+// replacements, since a macro may stand for nothing), and macros inside
 // macros.
 const int64_t maxSourceBytes = int64_t(16) << 20;
 const int maxIncludeDepth = 16;

@@ -7,12 +7,15 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <unordered_map>
+
 #include "host.h"
 
 namespace {
 
 FunctionHandler lastHandler;
 std::vector<TerminateHandler> terminateHandlers;
+std::unordered_map<std::string, size_t> commandIds;  // in commands
 
 }  // namespace
 
@@ -90,11 +93,12 @@ void AddCommand(const std::string& name, int id)
 {
     if (lastHandler == nullptr)
         Fail("#cmd before #regcmd");
-    for (Command& c : commands)
-        if (c.name == name) {
-            c = Command{name, id, lastHandler};
-            return;
-        }
+    auto found = commandIds.find(name);
+    if (found != commandIds.end()) {
+        commands[found->second] = Command{name, id, lastHandler};
+        return;
+    }
+    commandIds[name] = commands.size();
     commands.push_back(Command{name, id, lastHandler});
 }
 
@@ -115,4 +119,5 @@ void TerminatePlugins()
         terminate(0);
     terminateHandlers.clear();
     lastHandler = nullptr;
+    commandIds = {};
 }

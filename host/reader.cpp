@@ -85,21 +85,28 @@ std::string Directory(const std::string& path)
 
 // The tokens of a line with every macro replaced, its own replacement
 // included. A macro met inside its own replacement stands for itself,
-// which cxhost refuses; what one line expands to, and the program, are
-// bounded before each token is added.
+// which cxhost refuses; what one line's macros make (their tokens and
+// replacements, since a macro may stand for nothing), and the program,
+// are bounded before each is added.
 struct Expansion {
     std::vector<Token>& out;
-    size_t expanded;                       // tokens the line's macros gave so far
+    size_t expanded;                       // tokens and replacements the line's macros made so far
     std::vector<const std::string*> open;  // the macros being replaced, outermost first
 };
+
+void Expanded(Expansion& e)
+{
+    if (e.expanded++ >= maxExpansionTokens)
+        Fail("the line's macros expand to more than " + std::to_string(maxExpansionTokens) +
+             " tokens, cxhost's limit for one line");
+}
 
 void Expand(const Token& t, int line, Expansion& e)
 {
     auto macro = t.cls == TK_NAME ? macros.find(t.text) : macros.end();
     if (macro == macros.end()) {
-        if (!e.open.empty() && e.expanded++ >= maxExpansionTokens)
-            Fail("the line's macros expand to more than " + std::to_string(maxExpansionTokens) +
-                 " tokens, cxhost's limit for one line");
+        if (!e.open.empty())
+            Expanded(e);
         if (e.out.size() >= maxProgramTokens)
             Fail("the program has more than " + std::to_string(maxProgramTokens) + " tokens, cxhost's limit");
         e.out.push_back(t);
@@ -112,6 +119,7 @@ void Expand(const Token& t, int line, Expansion& e)
     if (e.open.size() >= (size_t)maxMacroDepth)
         Fail("#define " + t.text + ": macros inside macros nest deeper than " + std::to_string(maxMacroDepth) +
              " levels, cxhost's limit");
+    Expanded(e);
     e.open.push_back(&macro->first);
     for (const Token& r : macro->second)
         Expand(r, line, e);

@@ -26,6 +26,7 @@ static const unsigned char tailCanary[8] = {0xDE, 0xAD, 0xBE, 0xEF, 0xFE, 0xED, 
 // MARGIN / 8 and spans recordWords. Before the block, outside what is
 // compared, sits the address of its Guarded, so a record finds its own.
 struct Guarded {
+    size_t index;  // in guarded
     const char* what;
     unsigned char* block;
     size_t words, recordWords;
@@ -55,7 +56,7 @@ static void* NewGuarded(const char* what, size_t size, std::vector<std::pair<siz
 {
     size_t recordWords = (size + 7) / 8, words = recordWords + 2 * MARGIN / 8;
     unsigned char* raw = (unsigned char*)malloc(HEADER + words * 8);
-    Guarded* g = new Guarded{what, raw + HEADER, words, recordWords, std::vector<uint64_t>(words), {}};
+    Guarded* g = new Guarded{guarded.size(), what, raw + HEADER, words, recordWords, std::vector<uint64_t>(words), {}};
     memcpy(raw, &g, sizeof g);
     memset(g->block, CANARY, words * 8);
     memset(g->block + MARGIN, 0, size);
@@ -255,9 +256,10 @@ VarRecord* NewVarRecord()
 void DeleteVarRecord(VarRecord* record)
 {
     Guarded* g = GuardOf(record);
-    for (size_t i = 0; i < guarded.size(); i++)
-        if (guarded[i] == g)
-            guarded.erase(guarded.begin() + (long)i);
+    // The last record takes its place: a script may have many.
+    guarded[g->index] = guarded.back();
+    guarded[g->index]->index = g->index;
+    guarded.pop_back();
     FreeGuarded(g);
 }
 

@@ -24,6 +24,11 @@ def defines_doubling(levels):
     return "\n".join(lines) + "\na = m%d 1\n" % levels
 
 
+def defines_empty(levels):
+    lines = ["#define e0"] + ["#define e%d e%d e%d" % (i, i - 1, i - 1) for i in range(1, levels + 1)]
+    return "\n".join(lines) + "\nmes 1 e%d\n" % levels
+
+
 def defines_chain(length):
     lines = ["#define m0 7"] + ["#define m%d m%d" % (i, i - 1) for i in range(1, length + 1)]
     return "\n".join(lines) + "\nmes m%d\n" % length
@@ -54,6 +59,9 @@ ROWS = [
     ("31 macros, each twice the one before",
      {"script.hsp": defines_doubling(30)}, 2,
      "script.hsp:31: the line's macros expand to more than 65536 tokens, cxhost's limit for one line", ""),
+    ("31 macros, each twice the one before, standing for nothing at the end",
+     {"script.hsp": defines_empty(30)}, 2,
+     "script.hsp:32: the line's macros expand to more than 65536 tokens, cxhost's limit for one line", ""),
     ("a chain of 40 macros, each naming the one before",
      {"script.hsp": defines_chain(40)}, 0, "", "7\n"),
     ("two macros naming each other",
