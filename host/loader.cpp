@@ -15,6 +15,7 @@ namespace {
 
 FunctionHandler lastHandler;
 std::vector<TerminateHandler> terminateHandlers;
+std::vector<PluginEntry> started;  // entries called, once each: the plug-in keeps one state
 std::unordered_map<std::string, size_t> commandIds;  // in commands
 
 }  // namespace
@@ -78,6 +79,10 @@ void LoadPlugin(const std::string& entry, const std::string& dll, int typeCount,
     PluginEntry init = findEntry(path, Undecorate(entry), &error);
     if (init == nullptr)
         Fail("cannot load " + dll + " as " + path + ": " + error);
+    for (PluginEntry e : started)
+        if (e == init)
+            Fail("#regcmd: " + dll + " is loaded already, and cxhost starts a library once");
+    started.push_back(init);
     PluginTypeInfo* info = NewPluginTypeInfo();
     int before = RegisteredTypeCount();
     init(info);
@@ -118,6 +123,7 @@ void TerminatePlugins()
     for (TerminateHandler terminate : terminateHandlers)
         terminate(0);
     terminateHandlers.clear();
+    started.clear();
     lastHandler = nullptr;
     commandIds = {};
 }
