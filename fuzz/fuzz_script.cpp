@@ -26,7 +26,7 @@
 // allocated or 1,024 pixels drawn), large enough for the examples' first
 // turns of their loops.
 enum { SCRIPT_STEPS = 10000 };
-const int64_t scriptMemoryBytes = int64_t(16) << 20;
+const int64_t scriptMemoryBytes = int64_t(4) << 20;
 
 static std::string script, header;
 static FILE* nowhere;

@@ -319,7 +319,7 @@ extern PluginType pluginTypes[maxPluginTypes];
 extern size_t pluginTypeCount;
 static inline const PluginType* FindPluginType(int type)
 {
-    size_t k = (size_t)(type - firstPluginType);
+    size_t k = (size_t)((int64_t)type - firstPluginType);  // any int a script gives, INT32_MIN included
     return k < pluginTypeCount ? &pluginTypes[k] : nullptr;
 }
 [[noreturn]] void NoSuchType(int type);
