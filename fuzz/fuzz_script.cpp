@@ -10,11 +10,13 @@
 // with the plug-in's blocks left unfreed (exit status 3), nor with a fault
 // that is not the script's (the plug-in breaking the runtime's contract,
 // an exception cxhost does not expect). Each input runs within a budget of
-// steps and memory, so that endless loops end and large data is refused
-// early; the script is "script.hsp", beside which only the script header
-// "cxnum.as" is found, and bmpsave writes nothing.
+// steps, memory and stack, so that endless loops end, large data is
+// refused early and deep recursion shows; the script is "script.hsp",
+// beside which only the script header "cxnum.as" is found, and bmpsave
+// writes nothing.
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <fstream>
 #include <sstream>
@@ -24,9 +26,12 @@
 
 // Small enough that an input stays quick (a step being a statement, 4 KiB
 // allocated or 1,024 pixels drawn), large enough for the examples' first
-// turns of their loops.
+// turns of their loops. The stack is a quarter of cxhost's 8 MiB: the
+// deepest nesting the limits allow takes under 1 MiB here, while nesting
+// a limit missed overflows it within the inputs' length.
 enum { SCRIPT_STEPS = 10000 };
 const int64_t scriptMemoryBytes = int64_t(4) << 20;
+const rlim_t scriptStackBytes = rlim_t(2) << 20;
 
 static std::string script, header;
 static FILE* nowhere;
@@ -84,6 +89,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // nowhere, while libFuzzer and the sanitizers keep standard error.
     nowhere = fopen("/dev/null", "w");
     if (nowhere == nullptr || freopen("/dev/null", "w", stdout) == nullptr)
+        exit(1);
+    struct rlimit stack;
+    if (getrlimit(RLIMIT_STACK, &stack) != 0)
+        exit(1);
+    stack.rlim_cur = scriptStackBytes;
+    if (setrlimit(RLIMIT_STACK, &stack) != 0)
         exit(1);
     readSource = FromMemory;
     findEntry = Linked;

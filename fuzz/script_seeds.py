@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """script_seeds.py: writes the script target's seeds: the examples, the test
-scripts, and each row of the error tables as the script it runs (the
-table's prelude, then the row's statements), as tests/scripts/run.sh makes it.
+scripts, each row of the error tables as the script it runs (the table's
+prelude, then the row's statements), as tests/scripts/run.sh makes it, and
+the malformed scripts of tests/scripts/malformed.py that fit in one short
+file.
 
     python3 fuzz/script_seeds.py     # into fuzz/corpus/script
 
@@ -11,6 +13,7 @@ beside them without replacing them.
 """
 import glob
 import os
+import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
 root = os.path.dirname(here)
@@ -41,6 +44,12 @@ def main():
                 rows.append(line.split(" | ", 1)[1])
         for n, row in enumerate(rows, 1):
             write("errors-%s-%02d" % (stem(path), n), "\n".join(prelude + [row]) + "\n")
+    sys.path.insert(0, os.path.join(root, "tests", "scripts"))
+    import malformed
+    for n, row in enumerate(malformed.ROWS, 1):
+        files = row[1]
+        if list(files) == ["script.hsp"] and len(files["script.hsp"]) <= 4096:
+            write("malformed-%02d" % n, files["script.hsp"])
 
 
 if __name__ == "__main__":
