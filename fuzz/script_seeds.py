@@ -2,8 +2,8 @@
 """script_seeds.py: writes the script target's seeds: the examples, the test
 scripts, each row of the error tables as the script it runs (the table's
 prelude, then the row's statements), as tests/scripts/run.sh makes it, and
-the malformed scripts of tests/scripts/malformed.py that fit in one short
-file.
+the one-file malformed scripts of tests/scripts/malformed.py, the longer
+ones cut to the target's usual input length.
 
     python3 fuzz/script_seeds.py     # into fuzz/corpus/script
 
@@ -48,8 +48,8 @@ def main():
     import malformed
     for n, row in enumerate(malformed.ROWS, 1):
         files = row[1]
-        if list(files) == ["script.hsp"] and len(files["script.hsp"]) <= 4096:
-            write("malformed-%02d" % n, files["script.hsp"])
+        if list(files) == ["script.hsp"]:
+            write("malformed-%02d" % n, files["script.hsp"][:4096])
 
 
 if __name__ == "__main__":
