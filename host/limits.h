@@ -68,7 +68,6 @@ struct StepLimitReached : std::bad_alloc {
 // before they are allocated).
 void StartMetering();
 void StopMetering();
-int64_t MemoryInUse();  // bytes the run holds now
 void ChargeBlock(int64_t bytes);
 void ReleaseBlock(int64_t bytes);
 extern int64_t stepsLeft;

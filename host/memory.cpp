@@ -67,8 +67,6 @@ void StartMetering()
 
 void StopMetering() { metering = false; }
 
-int64_t MemoryInUse() { return heapInUse.load(std::memory_order_relaxed) - baseline + blocksInUse; }
-
 // The plug-in's blocks count whether or not the run is metered, since a
 // block allocated during the run is freed after it.
 void ChargeBlock(int64_t bytes)
