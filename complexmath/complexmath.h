@@ -109,9 +109,9 @@ Complex cx_gamma(Complex z);
 inline void cx_mul_to(Complex* left, const Complex* right)
 {
 #if defined(__SSE2__)
-    __m128d R = lanes::mul(left, right);
-    if (lanes::tame(lanes::load(left), lanes::load(right), kSquare))
-        return lanes::store(left, R);
+    lanes::Result r = lanes::mul(left, right, kSquare);
+    if (r.tame)
+        return lanes::store(left, r.value);
 #else
     Complex p = *left, q = *right;
     if (in_range(p, q, kSquare)) {
@@ -125,9 +125,9 @@ inline void cx_mul_to(Complex* left, const Complex* right)
 inline void cx_div_to(Complex* left, const Complex* right)
 {
 #if defined(__SSE2__)
-    __m128d R = lanes::div(left, right);
-    if (lanes::tame(lanes::load(left), lanes::load(right), kSquare))
-        return lanes::store(left, R);
+    lanes::Result r = lanes::div(left, right, kSquare);
+    if (r.tame)
+        return lanes::store(left, r.value);
 #else
     Complex p = *left, q = *right;
     if (in_range(p, q, kSquare)) {
@@ -142,6 +142,11 @@ inline void cx_div_to(Complex* left, const Complex* right)
 /* (a + bi)(c + di) = (ac - bd) + (ad + bc)i */
 inline Complex cx_mul(Complex p, Complex q)
 {
+#if defined(__SSE2__)
+    lanes::Result r = lanes::mul(&p, &q, kSquare);
+    if (r.tame)
+        return lanes::complex(r.value);
+#endif
     cx_mul_to(&p, &q);
     return p;
 }
@@ -149,6 +154,11 @@ inline Complex cx_mul(Complex p, Complex q)
 /* (a + bi)/(c + di) = ((ac + bd) + (bc - ad)i) / (cc + dd); a zero divisor gives NaN or inf parts */
 inline Complex cx_div(Complex p, Complex q)
 {
+#if defined(__SSE2__)
+    lanes::Result r = lanes::div(&p, &q, kSquare);
+    if (r.tame)
+        return lanes::complex(r.value);
+#endif
     cx_div_to(&p, &q);
     return p;
 }

@@ -3,9 +3,9 @@
 // product and quotient that the script operators compute in place. Internal
 // to complexmath/; complexmath.h includes it.
 //
-//   __m128d P = lanes::load(left), Q = lanes::load(right);
-//   if (lanes::tame(P, Q, kSquare))
-//       lanes::store(left, lanes::mul(P, Q));   // (ac - bd, ad + bc), as in doubles
+//   lanes::Result r = lanes::mul(left, right, kSquare);
+//   if (r.tame)
+//       lanes::store(left, r.value);        // (ac - bd, ad + bc), as in doubles
 //
 // A value is read one double at a time: a value that was just written part
 // by part is then read without waiting for both stores (a 16-byte load of
@@ -32,8 +32,14 @@ constexpr int kFourth = 250;
 
 namespace lanes {
 
-inline __m128d load(const ComplexOf<double>* z) { return _mm_unpacklo_pd(_mm_load_sd(&z->re), _mm_load_sd(&z->im)); }
 inline void store(ComplexOf<double>* z, __m128d v) { _mm_storeu_pd(&z->re, v); }
+
+inline ComplexOf<double> complex(__m128d v)
+{
+    ComplexOf<double> z;
+    store(&z, v);
+    return z;
+}
 
 // Whether the parts of P and Q are all tame. A part's magnitude is tame when
 // the high 32 bits of its double, where exponent and sign are, lie in
@@ -47,28 +53,54 @@ inline bool tame(__m128d P, __m128d Q, int k)
     __m128i low = _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0)));
     __m128i magnitude = _mm_and_si128(high, _mm_set1_epi32(INT32_MAX));
     __m128i biased = _mm_sub_epi32(magnitude, _mm_set1_epi32(bottom + INT32_MIN));
-    __m128i inside = _mm_cmplt_epi32(biased, _mm_set1_epi32(INT32_MIN + span));
+    __m128i outside = _mm_cmpgt_epi32(biased, _mm_set1_epi32(INT32_MIN + span - 1));
     __m128i zero = _mm_cmpeq_epi32(_mm_or_si128(magnitude, low), _mm_setzero_si128());
-    return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(inside, zero))) == 15;
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(zero, outside))) == 0;
 }
 
-/* (a + bi)(c + di) = (ac - bd) + (ad + bc)i: lanes (ac, ad) + (-(bd), bc) */
-inline __m128d mul(const ComplexOf<double>* p, const ComplexOf<double>* q)
+// Whether the parts of P and Q are all finite and below 2^(k + 1) in
+// magnitude: the high words' compare alone, zeros and tiny parts included.
+inline bool below(__m128d P, __m128d Q, int k)
 {
-    __m128d c = _mm_load_sd(&q->re), d = _mm_load_sd(&q->im);
-    __m128d X = _mm_mul_pd(_mm_load1_pd(&p->re), _mm_unpacklo_pd(c, d));
-    __m128d Y = _mm_mul_pd(_mm_load1_pd(&p->im), _mm_unpacklo_pd(d, c));
-    return _mm_add_pd(X, _mm_xor_pd(Y, _mm_set_pd(0.0, -0.0)));
+    __m128 p = _mm_castpd_ps(P), q = _mm_castpd_ps(Q);
+    __m128i high = _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(3, 1, 3, 1)));
+    __m128i magnitude = _mm_and_si128(high, _mm_set1_epi32(INT32_MAX));
+    __m128i outside = _mm_cmpgt_epi32(magnitude, _mm_set1_epi32(((1024 + k) << 20) - 1));
+    return _mm_movemask_ps(_mm_castsi128_ps(outside)) == 0;
+}
+
+// A result in lanes, and whether the operands were such that its plain
+// evaluation stays in the double range.
+struct Result {
+    __m128d value;
+    bool tame;
+};
+
+/* (a + bi)(c + di) = (ac - bd) + (ad + bc)i: lanes (ac, ad) + (-(bd), bc).
+   No product overflows while every part is below 2^(k + 1), k = kSquare:
+   each is below 2^1002 and a part's sum of two below 2^1003. Tiny parts are
+   no hazard here: a product that underflows is below 2^-1022, and a part it
+   is added to is either normal, where it moves at most the last bit as the
+   plain evaluation rounds it, or itself below the normal range. */
+inline Result mul(const ComplexOf<double>* p, const ComplexOf<double>* q, int k)
+{
+    __m128d a = _mm_load_sd(&p->re), b = _mm_load_sd(&p->im), c = _mm_load_sd(&q->re), d = _mm_load_sd(&q->im);
+    __m128d Q = _mm_unpacklo_pd(c, d);
+    __m128d X = _mm_mul_pd(_mm_unpacklo_pd(a, a), Q);
+    __m128d Y = _mm_mul_pd(_mm_unpacklo_pd(b, b), _mm_unpacklo_pd(d, c));
+    return {_mm_add_pd(X, _mm_xor_pd(Y, _mm_set_pd(0.0, -0.0))), below(_mm_unpacklo_pd(a, b), Q, k)};
 }
 
 /* (a + bi)/(c + di) = ((ac + bd) + (bc - ad)i) / (cc + dd): lanes (ac, bc) + (bd, -(ad)) over cc + dd */
-inline __m128d div(const ComplexOf<double>* p, const ComplexOf<double>* q)
+inline Result div(const ComplexOf<double>* p, const ComplexOf<double>* q, int k)
 {
-    __m128d c = _mm_load1_pd(&q->re), d = _mm_load1_pd(&q->im);
-    __m128d D = _mm_add_pd(_mm_mul_pd(c, c), _mm_mul_pd(d, d));
-    __m128d X = _mm_mul_pd(load(p), c);
-    __m128d Y = _mm_mul_pd(_mm_unpacklo_pd(_mm_load_sd(&p->im), _mm_load_sd(&p->re)), d);
-    return _mm_div_pd(_mm_add_pd(X, _mm_xor_pd(Y, _mm_set_pd(-0.0, 0.0))), D);
+    __m128d a = _mm_load_sd(&p->re), b = _mm_load_sd(&p->im), c = _mm_load_sd(&q->re), d = _mm_load_sd(&q->im);
+    __m128d C = _mm_unpacklo_pd(c, c), D = _mm_unpacklo_pd(d, d);
+    __m128d S = _mm_add_pd(_mm_mul_pd(C, C), _mm_mul_pd(D, D));
+    __m128d X = _mm_mul_pd(_mm_unpacklo_pd(a, b), C);
+    __m128d Y = _mm_mul_pd(_mm_unpacklo_pd(b, a), D);
+    __m128d R = _mm_div_pd(_mm_add_pd(X, _mm_xor_pd(Y, _mm_set_pd(-0.0, 0.0))), S);
+    return {R, tame(_mm_unpacklo_pd(a, b), _mm_unpacklo_pd(c, d), k)};
 }
 
 }  // namespace lanes
