@@ -14,7 +14,8 @@
 // The records, values and tables shared by its files:
 //   lexer.cpp        text into tokens
 //   reader.cpp       files, #include and the other directives, macros, names
-//   control.cpp      statements into instructions: labels, blocks, loops; running them
+//   compile.cpp      statements into instructions: labels, blocks, loops
+//   control.cpp      running them: repeat's frames, gosub and return
 //   statements.cpp   the statement table and the plain statements
 //   expressions.cpp  expressions and parameters; the plug-in's argument services
 //   values.cpp       the runtime's values: conversions, text, operators
@@ -166,8 +167,17 @@ std::string MarkText(int mark);
 void ReadScript(const std::string& path, const std::string& pluginPath);
 int VariableId(const std::string& name);
 
-// control.cpp
+// compile.cpp: statements into instructions. A for loop's parameters: the
+// variable, and where each expression starts (-1: omitted); the end and
+// step are read again each turn, as the header's text puts them there again.
+struct ForInfo {
+    int variable;
+    int start, end, step;
+};
+extern std::vector<ForInfo> forInfos;
 void Compile();
+
+// control.cpp: running the instructions.
 void Run();
 int32_t Cnt();
 void RunIf(const Instr&);
