@@ -9,6 +9,10 @@
 // repeat keeps a frame at run time, which loop, break, continue and cnt
 // use; while, do and for are jumps fixed here, as the header's macros make
 // them, and _break and _continue leave and restart the innermost of those.
+//
+// A module is jumped over where it stands; each function's body starts
+// where its #deffunc or #defcfunc is, and a block or loop does not cross
+// from one body into the next.
 #include "host.h"
 
 std::vector<ForInfo> forInfos;
@@ -40,6 +44,8 @@ std::vector<int> labels;                   // by label index: the instruction it
 std::vector<std::string> labelNames;
 std::vector<std::pair<int, int>> labelUses;  // instruction, label index
 std::vector<bool> assigned;                // by variable: a statement gives it a value
+int moduleJump = -1;                       // the jump over the open module, -1 outside one
+int function = -1;                         // the function whose body this is, -1 outside one
 
 int Emit(RunFunction run, int token, int line, int aux = 0)
 {
@@ -122,13 +128,29 @@ void NoParameters(size_t k, const char* name)
         Fail(std::string(name) + " takes no parameters in the subset cxhost runs");
 }
 
+// A variable, or a function's own: a local, or a var or array parameter
+// where views are taken.
+bool IsVariableName(const Token& t, bool views)
+{
+    if (IsName(t, NAME_VARIABLE))
+        return true;
+    return IsName(t, NAME_PARAMETER) &&
+           (t.level == PARAM_LOCAL || (views && (t.level == PARAM_VAR || t.level == PARAM_ARRAY)));
+}
+
+void MarkAssigned(const Token& t)
+{
+    if (IsName(t, NAME_VARIABLE))
+        assigned[(size_t)t.value] = true;
+}
+
 // for v, start, end, step: the comma-separated parameters' starts.
 int ForParameters(size_t k)
 {
     const Token& v = program[k + 1];
-    if (v.cls != TK_NAME || v.kind != NAME_VARIABLE || !(IsMark(program[k + 2], ',') || AtStatementEnd(program[k + 2])))
+    if (!IsVariableName(v, true) || !(IsMark(program[k + 2], ',') || AtStatementEnd(program[k + 2])))
         Fail("for takes a variable first: for v, start, end, step");
-    assigned[(size_t)v.value] = true;
+    MarkAssigned(v);
     int starts[3] = {-1, -1, -1};
     size_t j = k + 2;
     for (int p = 0; p < 3 && IsMark(program[j], ','); p++) {
@@ -140,7 +162,7 @@ int ForParameters(size_t k)
     }
     if (!AtStatementEnd(program[j]))
         Fail("for takes four parameters: for v, start, end, step");
-    forInfos.push_back(ForInfo{v.value, starts[0], starts[1], starts[2]});
+    forInfos.push_back(ForInfo{(int)k + 1, starts[0], starts[1], starts[2]});
     return (int)forInfos.size() - 1;
 }
 
@@ -170,9 +192,12 @@ size_t CompileStatement(size_t k)
     size_t end = StatementEnd(k + 1);
     if (st.defines) {
         const Token& v = program[k + 1];
-        if (v.cls != TK_NAME || v.kind != NAME_VARIABLE)
+        if (IsName(v, NAME_PARAMETER) && !IsVariableName(v, false))
+            Fail(std::string(st.name) + " on the parameter " + ParameterKindName(v.level) + " " + v.text +
+                 ": cxhost does not remake a caller's variable through a parameter");
+        if (!IsVariableName(v, false))
             Fail(std::string(st.name) + " takes a variable name first");
-        assigned[(size_t)v.value] = true;
+        MarkAssigned(v);
     }
     switch (st.form) {
     case FORM_PLAIN:
@@ -203,6 +228,17 @@ size_t CompileStatement(size_t k)
     case FORM_REPEAT:
         repeats.push_back({Emit(RunRepeat, (int)k + 1, line), line});
         return end;
+    case FORM_FOREACH:
+        if (!IsVariableName(program[k + 1], true) || !AtStatementEnd(program[k + 2]))
+            Fail("foreach takes a variable: foreach v");
+        repeats.push_back({Emit(RunForeach, (int)k + 1, line), line});
+        return end;
+    case FORM_RETURN:
+        if (function >= 0 && userCommands[(size_t)function].function && AtStatementEnd(program[k + 1]))
+            Fail("return in the function " + userCommands[(size_t)function].name +
+                 " (#defcfunc) takes the function's value: return value");
+        Emit(RunReturn, (int)k + 1, line);
+        return end;
     case FORM_LOOP:
         NoParameters(k, st.name);
         Emit(RunLoop, (int)k + 1, line);
@@ -215,6 +251,8 @@ size_t CompileStatement(size_t k)
         return end;
     case FORM_GOTO:
     case FORM_GOSUB: {
+        if (moduleJump >= 0)
+            Fail(std::string(st.name) + " inside #module is not in the subset cxhost runs");
         if (!IsMark(program[k + 1], '*') || !IsLabel(program[k + 2]) || !AtStatementEnd(program[k + 3]))
             Fail(std::string(st.name) + " takes a label: " + st.name + " *name");
         int instr = Emit(st.form == FORM_GOTO ? RunGoto : RunGosub, (int)k + 1, line);
@@ -301,17 +339,120 @@ size_t CompileAssignment(size_t k)
                 Fail(MarkText(f.mark) + " takes no value");
             if (f.value && AtStatementEnd(program[j + 1]))
                 Fail("a value is expected after " + MarkText(f.mark));
-            assigned[(size_t)t.value] = true;
+            if (IsName(t, NAME_PARAMETER) && !IsVariableName(t, true))
+                Fail(t.text + " is the " + ParameterKindName(t.level) + " parameter of " +
+                     userCommands[(size_t)function].name +
+                     ", which cxhost does not assign to: copy it to a local and change that");
+            MarkAssigned(t);
             Emit(RunAssign, (int)k, t.line, (f.slot + 1) * 2 + (f.value ? 1 : 0));
             return StatementEnd(j + 1);
         }
+    // The runtime's drawing statements whose pixels cxhost does not know.
+    static const char* const drawing[] = {"line", "circle", "hsvcolor", "font", "sysfont"};
+    for (const char* name : drawing)
+        if (t.text == name)
+            Fail(t.text + ": cxhost does not know the pixels the runtime draws for it, so it is not in the subset "
+                          "cxhost runs");
     Fail("unknown statement '" + t.text + "' (cxhost runs a subset of the runtime's statements)");
+}
+
+// A variable given to a var or array parameter gets its value from the
+// call, as from an assignment.
+void MarkVariableArguments()
+{
+    for (size_t k = 0; k < program.size(); k++) {
+        const Token& t = program[k];
+        if (!IsName(t, NAME_USER_COMMAND) && !IsName(t, NAME_USER_FUNCTION))
+            continue;
+        const UserCommand& c = userCommands[(size_t)t.value];
+        size_t j = k + 1;
+        if (c.function && !IsMark(program[j++], '('))
+            continue;
+        for (size_t p = 0;; p++) {
+            while (p < c.parameters.size() && c.parameters[p].kind == PARAM_LOCAL)
+                p++;
+            if (p == c.parameters.size())
+                break;
+            if (c.parameters[p].kind == PARAM_VAR || c.parameters[p].kind == PARAM_ARRAY)
+                MarkAssigned(program[j]);
+            for (int depth = 0; !AtStatementEnd(program[j]) &&
+                                !(depth == 0 && (IsMark(program[j], ',') || IsMark(program[j], ')')));
+                 j++)
+                depth += IsMark(program[j], '(') ? 1 : IsMark(program[j], ')') ? -1 : 0;
+            if (!IsMark(program[j], ','))
+                break;
+            j++;
+        }
+    }
+}
+
+// A value parameter is a value, and a var parameter stands for one
+// element: neither is indexed.
+void CheckParameterUses()
+{
+    for (size_t k = 0; k < program.size(); k++) {
+        const Token& t = program[k];
+        if (!IsName(t, NAME_PARAMETER) || !IsMark(program[k + 1], '(') || t.level == PARAM_ARRAY || t.level == PARAM_LOCAL)
+            continue;
+        currentLine = t.line;
+        if (t.level == PARAM_VAR)
+            Fail(t.text + "(...): " + t.text +
+                 " is a var parameter, which stands for one variable or element; cxhost does not index it");
+        Fail(t.text + "(...): " + t.text + " is an " + ParameterKindName(t.level) + " parameter, a value, not an array");
+    }
+}
+
+// The blocks and loops still open where a function's body or the script
+// ends.
+void CheckClosed()
+{
+    if (!ifs.empty()) {
+        currentLine = ifs.back().line;
+        Fail("this '{' has no '}'");
+    }
+    if (!repeats.empty()) {
+        currentLine = repeats.back().second;
+        Fail(std::string(StatementAt(program[(size_t)code[(size_t)repeats.back().first].token - 1].value).name) +
+             " without loop");
+    }
+    if (!macroLoops.empty()) {
+        currentLine = macroLoops.back().line;
+        static const char* const closers[] = {"wend", "until", "next"};
+        StatementForm f = macroLoops.back().form;
+        Fail(std::string(f == FORM_WHILE ? "while" : f == FORM_DO ? "do" : "for") + " without " +
+             closers[f == FORM_WHILE ? 0 : f == FORM_DO ? 1 : 2]);
+    }
+}
+
+// Where a module or a function begins, or #global ends a module. A body
+// that reaches the next one's start without return stops there.
+void CompileMark(const ScopeMark& m, size_t k)
+{
+    int line = program[k].line;
+    CheckClosed();
+    currentLine = line;
+    if (m.kind == SCOPE_MODULE) {
+        moduleJump = Emit(RunJump, (int)k, line);
+        function = -1;
+        return;
+    }
+    if (function >= 0)
+        Emit(m.kind == SCOPE_FUNCTION ? RunRanOn : RunRanOut, (int)k, line, function);
+    if (m.kind == SCOPE_FUNCTION) {
+        function = m.function;
+        userCommands[(size_t)function].body = Here();
+    } else {
+        code[(size_t)moduleJump].target = Here();
+        moduleJump = -1;
+        function = -1;
+    }
 }
 
 // A name that no statement gives a value is not a variable of the script:
 // a function or system variable cxhost does not have, or a misspelling.
 void CheckNames()
 {
+    MarkVariableArguments();
     for (size_t k = 0; k < program.size(); k++) {
         const Token& t = program[k];
         if (t.cls != TK_NAME || t.kind != NAME_VARIABLE || assigned[(size_t)t.value])
@@ -320,6 +461,47 @@ void CheckNames()
         if (IsMark(program[k + 1], '('))
             Fail("unknown function '" + t.text + "'");
         Fail("'" + t.text + "' is not a variable the script gives a value, nor a name cxhost knows");
+    }
+}
+
+// One statement, or a label or a brace, from token k; returns where the
+// next starts.
+size_t CompileOne(size_t k)
+{
+    const Token& t = program[k];
+    if (IsMark(t, '*') && IsLabel(program[k + 1])) {
+        if (moduleJump >= 0)
+            Fail("labels inside #module are not in the subset cxhost runs");
+        int label = LabelIndex(program[k + 1].text);
+        if (labels[(size_t)label] >= 0)
+            Fail("the label *" + program[k + 1].text + " is defined twice");
+        labels[(size_t)label] = Here();
+        if (!AtStatementEnd(program[k + 2]))
+            Fail("a label stands alone: *" + program[k + 1].text);
+        return k + 2;
+    }
+    if (IsMark(t, '}'))
+        return CloseBrace(k, t.line);
+    if (IsMark(t, '{'))
+        Fail("'{' opens a block only after if or else");
+    if (t.cls != TK_NAME)
+        Fail("a statement is expected, not '" + (t.cls == TK_MARK ? MarkText(t.value) : t.text) + "'");
+    switch (t.kind) {
+    case NAME_STATEMENT:
+        return CompileStatement(k);
+    case NAME_VARIABLE:
+    case NAME_PARAMETER:
+        return CompileAssignment(k);
+    case NAME_USER_COMMAND:
+        Emit(RunUserCommand, (int)k + 1, t.line, t.value);
+        return StatementEnd(k + 1);
+    case NAME_CNT:
+    case NAME_SYSTEM:
+        Fail(t.text + " is the runtime's and cannot be given a value");
+    case NAME_USER_FUNCTION:
+        Fail("'" + t.text + "' is a function (#defcfunc): use its value, v = " + t.text + "(...)");
+    default:
+        Fail("'" + t.text + "' is a function: use its value");
     }
 }
 
@@ -335,46 +517,26 @@ void Compile()
         if (t.cls == TK_END) {
             if (t.value == END_LINE)
                 EndOfLine();
+            if (const ScopeMark* m = ScopeMarkAt(k))
+                CompileMark(*m, k);
             k++;
-        } else if (IsMark(t, '*') && IsLabel(program[k + 1])) {
-            int label = LabelIndex(program[k + 1].text);
-            if (labels[(size_t)label] >= 0)
-                Fail("the label *" + program[k + 1].text + " is defined twice");
-            labels[(size_t)label] = Here();
-            if (!AtStatementEnd(program[k + 2]))
-                Fail("a label stands alone: *" + program[k + 1].text);
-            k += 2;
-        } else if (IsMark(t, '}')) {
-            k = CloseBrace(k, t.line);
-        } else if (IsMark(t, '{')) {
-            Fail("'{' opens a block only after if or else");
-        } else if (t.cls != TK_NAME) {
-            Fail("a statement is expected, not '" + (t.cls == TK_MARK ? MarkText(t.value) : t.text) + "'");
-        } else if (t.kind == NAME_STATEMENT) {
-            k = CompileStatement(k);
-        } else if (t.kind == NAME_VARIABLE) {
-            k = CompileAssignment(k);
-        } else if (t.kind == NAME_CNT) {
-            Fail("cnt is the runtime's and cannot be given a value");
-        } else {
-            Fail("'" + t.text + "' is a function: use its value");
+            continue;
+        }
+        if (moduleJump >= 0 && function < 0)
+            Fail("statements in #module before its first #deffunc or #defcfunc are not in the subset cxhost runs");
+        try {
+            k = CompileOne(k);
+        } catch (HostError& e) {
+            // A #const or #define that stands where a variable was meant.
+            for (size_t j = k; j < k + 2 && j < program.size(); j++)
+                if (program[j].macro >= 0) {
+                    e.message += MacroNote(program[j]);
+                    break;
+                }
+            throw;
         }
     }
-    if (!ifs.empty()) {
-        currentLine = ifs.back().line;
-        Fail("this '{' has no '}'");
-    }
-    if (!repeats.empty()) {
-        currentLine = repeats.back().second;
-        Fail("repeat without loop");
-    }
-    if (!macroLoops.empty()) {
-        currentLine = macroLoops.back().line;
-        static const char* const closers[] = {"wend", "until", "next"};
-        StatementForm f = macroLoops.back().form;
-        Fail(std::string(f == FORM_WHILE ? "while" : f == FORM_DO ? "do" : "for") + " without " +
-             closers[f == FORM_WHILE ? 0 : f == FORM_DO ? 1 : 2]);
-    }
+    CheckClosed();
     for (auto [instr, label] : labelUses) {
         currentLine = code[(size_t)instr].line;
         if (labels[(size_t)label] < 0)
@@ -382,4 +544,5 @@ void Compile()
         code[(size_t)instr].target = labels[(size_t)label];
     }
     CheckNames();
+    CheckParameterUses();
 }

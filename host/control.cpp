@@ -1,12 +1,13 @@
 // control.cpp: running the instructions compile.cpp makes: the run loop,
-// repeat's frames and cnt, gosub and return, and the jumps of if, while,
-// do and for.
+// repeat's frames and cnt, gosub and return, a call's way in and out, and
+// the jumps of if, while, do and for.
 //
 //   repeat 3 : s += cnt : loop    ; the frame counts cnt 0, 1, 2
 //
 // As in the runtime, repeat keeps a frame at run time that loop, break,
 // continue and cnt use, while while, do and for are the jumps fixed when
-// the script is read.
+// the script is read. gosub and the calls of user commands and functions
+// share one stack of returns, and return leaves the innermost.
 #include "host.h"
 
 namespace {
@@ -19,25 +20,90 @@ struct RepeatFrame {
 struct ReturnFrame {
     size_t pc;
     size_t repeats;
+    bool call;
+    size_t callRepeats;  // a call: the caller's callRepeats
 };
 std::vector<RepeatFrame> frames;
 std::vector<ReturnFrame> returns;
 size_t pc;
+size_t callRepeats;  // the repeats open when the innermost call began, which are its caller's
 
-// The runtime keeps 32 levels of repeat; cxhost keeps gosub to the same
-// order of depth, so a runaway recursion is error 9 and not a crash.
+// The runtime keeps 32 levels of repeat; cxhost keeps gosub and calls to
+// the same order of depth, so a runaway recursion is error 9 and not a crash.
 const size_t maxRepeat = 32, maxGosub = 256;
+
+// end and stop, wherever they are reached, a function's body included.
+struct ScriptEnd {};
+
+void Step()
+{
+    const Instr& in = code[pc++];
+    currentLine = in.line;
+    tok = &program[(size_t)in.token];
+    in.run(in);
+}
+
+void PushReturn(bool call)
+{
+    if (returns.size() >= maxGosub)
+        RuntimeError(9, std::string(call ? "a call" : "gosub") + " inside " + std::to_string(maxGosub) +
+                            " gosubs and calls");
+    returns.push_back(ReturnFrame{pc, frames.size(), call, callRepeats});
+}
+
+void PopReturn()
+{
+    const ReturnFrame& r = returns.back();
+    pc = r.pc;
+    if (frames.size() > r.repeats)
+        frames.resize(r.repeats);
+    if (r.call)
+        callRepeats = r.callRepeats;
+    returns.pop_back();
+}
+
+// The innermost repeat, which must be the running body's own: a call does
+// not end or turn its caller's loop.
+RepeatFrame& InnermostRepeat(const char* name)
+{
+    if (frames.size() <= callRepeats) {
+        if (frames.empty())
+            RuntimeError(11, std::string(name) + " without repeat");
+        Fail(std::string(name) + " with no repeat open in this call: the open repeat is the caller's, "
+                                 "which a call's body does not end or turn in the subset cxhost runs");
+    }
+    return frames.back();
+}
 
 }  // namespace
 
 void Run()
 {
     pc = 0;
-    while (pc < code.size()) {
-        const Instr& in = code[pc++];
-        currentLine = in.line;
-        tok = &program[(size_t)in.token];
-        in.run(in);
+    try {
+        while (pc < code.size())
+            Step();
+    } catch (const ScriptEnd&) {
+    }
+}
+
+void EnterCall(int body)
+{
+    PushReturn(true);
+    callRepeats = frames.size();
+    pc = (size_t)body;
+}
+
+void LeaveCall() { PopReturn(); }
+
+size_t ReturnDepth() { return returns.size(); }
+
+void RunUntilReturned(size_t depth)
+{
+    while (returns.size() > depth) {
+        if (pc >= code.size())
+            Fail("a function's body ran past the end of the script");
+        Step();
     }
 }
 
@@ -56,13 +122,8 @@ void RunIf(const Instr& in)
 
 void RunJump(const Instr& in) { pc = (size_t)in.target; }
 
-// repeat count, start: no count or a negative one runs without end; 0
-// skips the body.
-void RunRepeat(const Instr& in)
+static void BeginRepeat(const Instr& in, int32_t count, int32_t start)
 {
-    int32_t count = IntParameter(-1);
-    int32_t start = IntParameter(0);
-    EndStatement("repeat");
     if (count == 0) {
         pc = (size_t)in.target;
         return;
@@ -70,6 +131,26 @@ void RunRepeat(const Instr& in)
     if (frames.size() >= maxRepeat)
         RuntimeError(9, "repeat inside " + std::to_string(maxRepeat) + " others");
     frames.push_back(RepeatFrame{(int)pc, in.target, start, count, count < 0});
+}
+
+// repeat count, start: no count or a negative one runs without end; 0
+// skips the body.
+void RunRepeat(const Instr& in)
+{
+    int32_t count = IntParameter(-1);
+    int32_t start = IntParameter(0);
+    EndStatement("repeat");
+    BeginRepeat(in, count, start);
+}
+
+// foreach v: repeat length(v), cnt running over the indices of v's first
+// dimension.
+void RunForeach(const Instr& in)
+{
+    Variable& var = *VariableAt(*tok);
+    Advance();
+    EndStatement("foreach");
+    BeginRepeat(in, LengthOf(var), 0);
 }
 
 static bool NextTurn(RepeatFrame& f)
@@ -80,9 +161,7 @@ static bool NextTurn(RepeatFrame& f)
 
 void RunLoop(const Instr&)
 {
-    if (frames.empty())
-        RuntimeError(11, "loop without repeat");
-    if (NextTurn(frames.back()))
+    if (NextTurn(InnermostRepeat("loop")))
         pc = (size_t)frames.back().body;
     else
         frames.pop_back();
@@ -90,17 +169,13 @@ void RunLoop(const Instr&)
 
 void RunBreak(const Instr&)
 {
-    if (frames.empty())
-        RuntimeError(11, "break without repeat");
-    pc = (size_t)frames.back().end;
+    pc = (size_t)InnermostRepeat("break").end;
     frames.pop_back();
 }
 
 void RunContinue(const Instr&)
 {
-    if (frames.empty())
-        RuntimeError(11, "continue without repeat");
-    if (NextTurn(frames.back())) {
+    if (NextTurn(InnermostRepeat("continue"))) {
         pc = (size_t)frames.back().body;
     } else {
         pc = (size_t)frames.back().end;
@@ -112,24 +187,27 @@ void RunGoto(const Instr& in) { pc = (size_t)in.target; }
 
 void RunGosub(const Instr& in)
 {
-    if (returns.size() >= maxGosub)
-        RuntimeError(9, "gosub inside " + std::to_string(maxGosub) + " others");
-    returns.push_back(ReturnFrame{pc, frames.size()});
+    PushReturn(false);
     pc = (size_t)in.target;
 }
 
-// A return from inside a repeat of the subroutine leaves that repeat too.
+// A return from inside a repeat of the subroutine or call leaves that
+// repeat too. What a value after a subroutine's return does is not
+// cxhost's to guess.
 void RunReturn(const Instr&)
 {
     if (returns.empty())
-        RuntimeError(10, "return without gosub");
-    pc = returns.back().pc;
-    if (frames.size() > returns.back().repeats)
-        frames.resize(returns.back().repeats);
-    returns.pop_back();
+        RuntimeError(10, "return without gosub or a call");
+    if (returns.back().call) {
+        ReturnFromCall();
+        return;
+    }
+    if (!AtStatementEnd(*tok))
+        Fail("return with a value from a subroutine of gosub is not in the subset cxhost runs");
+    PopReturn();
 }
 
-void RunEnd(const Instr&) { pc = code.size(); }
+void RunEnd(const Instr&) { throw ScriptEnd{}; }
 
 // The header's while and until test "(condition) = 0", so the condition
 // is compared as its own type with the int 0.
@@ -152,7 +230,7 @@ void RunUntil(const Instr& in)
         pc = (size_t)in.target;
 }
 
-static Variable& ForVariable(const ForInfo& f) { return variables[(size_t)f.variable]; }
+static Variable& ForVariable(const ForInfo& f) { return *VariableAt(program[(size_t)f.variable]); }
 
 static Value ForValue(int start, int32_t byDefault)
 {
@@ -176,10 +254,10 @@ void RunForTest(const Instr& in)
     Variable& v = ForVariable(f);
     int32_t step = IntOf(ForValue(f.step, 1));
     int32_t end = IntOf(ForValue(f.end, 0));
-    if (v.type != HSPVAR_INT)
-        RuntimeError(6, "for counts with an int variable; " + v.name + " holds a " + TypeName(v.type));
-    int32_t now = v.ints[0];
-    if (step >= 0 ? now >= end : now <= end)
+    Value now = ReadElement(v, Index{});
+    if (now.type != HSPVAR_INT)
+        RuntimeError(6, "for counts with an int variable; " + v.name + " holds a " + TypeName(now.type));
+    if (step >= 0 ? now.i >= end : now.i <= end)
         pc = (size_t)in.target;
 }
 

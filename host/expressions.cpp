@@ -37,18 +37,28 @@ Value Primary()
         return StringValue(t.text);
     case TK_NAME:
         switch (t.kind) {
-        case NAME_VARIABLE: {
-            Variable& var = variables[(size_t)t.value];
+        case NAME_VARIABLE:
+        case NAME_PARAMETER: {
+            Variable* var = VariableAt(t);
             Advance();
+            if (var == nullptr)
+                return ParameterValue(t.value);
             Index index{};
             if (IsMark(*tok, '('))
-                index = IndexList(var);
-            return ReadElement(var, index);
+                index = IndexList(*var);
+            return ReadElement(*var, index);
         }
         case NAME_FUNCTION:
             return CallBuiltin(t.value);
         case NAME_COMMAND:
             return CallCommand(commands[(size_t)t.value]);
+        case NAME_USER_FUNCTION:
+            return CallUserFunction(t.value);
+        case NAME_SYSTEM:
+            Advance();
+            return SystemValue(t.value);
+        case NAME_USER_COMMAND:
+            Fail("'" + t.text + "' is a command (#deffunc): call it as a statement, " + t.text + " arguments");
         case NAME_CNT:
             Advance();
             return IntValue(Cnt());
