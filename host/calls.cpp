@@ -122,7 +122,8 @@ void DefineCommand(const std::vector<Token>& l, size_t at)
             Fail(directive + " " + c.name + ": each parameter takes a name, as in " + kinds[kind].name + " x");
         Parameter p{kind, l[k + 1].text};
         if (Reserved(p.name) || p.name.find('@') != std::string::npos)
-            Fail(directive + " " + c.name + ": the parameter " + ParameterText(p) + " takes a name of the runtime's own");
+            Fail(directive + " " + c.name + ": the parameter " + ParameterText(p) + ": " + p.name +
+                 (Reserved(p.name) ? " is the runtime's own name" : " has an '@'"));
         for (const Parameter& q : c.parameters)
             if (q.name == p.name)
                 Fail(directive + " " + c.name + ": two parameters are named " + p.name);
