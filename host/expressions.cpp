@@ -192,7 +192,8 @@ std::string StringParameter()
 {
     Value v = Required();
     if (v.type != HSPVAR_STR)
-        RuntimeError(6, std::string("a string is expected, not a ") + TypeName(v.type));
+        RuntimeError(6, std::string("a string is expected, not a ") + TypeName(v.type) +
+                            (FindPluginType(v.type) ? ": str(...) makes its text" : ""));
     return v.s;
 }
 
