@@ -378,14 +378,7 @@ int ScopedVariableId(const std::string& name, int module)
 
 std::string ParameterKindName(int kind) { return kinds[kind].name; }
 
-Variable* VariableAt(const Token& t)
-{
-    if (t.kind == NAME_VARIABLE)
-        return &variables[(size_t)t.value];
-    if (t.kind == NAME_PARAMETER)
-        return slots[Frame().slots + (size_t)t.value].var;
-    return nullptr;
-}
+Variable* ParameterVariable(int slot) { return slots[Frame().slots + (size_t)slot].var; }
 
 const Value& ParameterValue(int slot) { return slots[Frame().slots + (size_t)slot].value; }
 
@@ -487,6 +480,7 @@ void ReleaseCalls()
     scopeMarks.clear();
     commandIds.clear();
     openModule = -1;
+    callsMade = 0;
     systemValues[0] = IntValue(0), systemValues[1] = DoubleValue(0.0), systemValues[2] = StringValue("");
     for (std::string& unknown : systemUnknown)
         unknown.clear();

@@ -510,6 +510,7 @@ size_t CompileOne(size_t k)
 void Compile()
 {
     assigned.assign(variables.size(), false);
+    moduleJump = -1, function = -1;
     size_t k = 0;
     while (k < program.size()) {
         const Token& t = program[k];

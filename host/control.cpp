@@ -35,7 +35,7 @@ const size_t maxRepeat = 32, maxGosub = 256;
 // end and stop, wherever they are reached, a function's body included.
 struct ScriptEnd {};
 
-void Step()
+inline void Step()
 {
     const Instr& in = code[pc++];
     currentLine = in.line;
@@ -62,16 +62,20 @@ void PopReturn()
     returns.pop_back();
 }
 
+[[noreturn, gnu::noinline]] void NoRepeat(const char* name)
+{
+    if (frames.empty())
+        RuntimeError(11, std::string(name) + " without repeat");
+    Fail(std::string(name) + " with no repeat open in this call: the open repeat is the caller's, "
+                             "which a call's body does not end or turn in the subset cxhost runs");
+}
+
 // The innermost repeat, which must be the running body's own: a call does
 // not end or turn its caller's loop.
-RepeatFrame& InnermostRepeat(const char* name)
+inline RepeatFrame& InnermostRepeat(const char* name)
 {
-    if (frames.size() <= callRepeats) {
-        if (frames.empty())
-            RuntimeError(11, std::string(name) + " without repeat");
-        Fail(std::string(name) + " with no repeat open in this call: the open repeat is the caller's, "
-                                 "which a call's body does not end or turn in the subset cxhost runs");
-    }
+    if (frames.size() <= callRepeats)
+        NoRepeat(name);
     return frames.back();
 }
 

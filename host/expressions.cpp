@@ -37,9 +37,16 @@ Value Primary()
         return StringValue(t.text);
     case TK_NAME:
         switch (t.kind) {
-        case NAME_VARIABLE:
+        case NAME_VARIABLE: {
+            Variable& var = variables[(size_t)t.value];
+            Advance();
+            Index index{};
+            if (IsMark(*tok, '('))
+                index = IndexList(var);
+            return ReadElement(var, index);
+        }
         case NAME_PARAMETER: {
-            Variable* var = VariableAt(t);
+            Variable* var = ParameterVariable(t.value);
             Advance();
             if (var == nullptr)
                 return ParameterValue(t.value);

@@ -180,6 +180,17 @@ static inline bool IsName(const Token& t, int kind) { return t.cls == TK_NAME &&
 static inline bool AtStatementEnd(const Token& t) { return t.cls == TK_END || IsMark(t, '{') || IsMark(t, '}'); }
 static inline void Advance() { if (tok->cls != TK_END) tok++; }
 
+// The variable a name stands for: a script's variable, or a function's
+// local or view (calls.cpp); null for a value parameter.
+struct Variable;
+Variable* ParameterVariable(int slot);
+static inline Variable* VariableAt(const Token& t)
+{
+    if (t.kind == NAME_VARIABLE)
+        return &variables[(size_t)t.value];
+    return t.kind == NAME_PARAMETER ? ParameterVariable(t.value) : nullptr;
+}
+
 // lexer.cpp: a file's text into tokens, with an end of line for each line.
 std::vector<Token> Tokenize(const std::string& text, int file);
 std::string MarkText(int mark);
@@ -265,7 +276,6 @@ const ScopeMark* ScopeMarkAt(size_t token);
 bool ResolveUserName(Token& t, const Scope& scope);  // a parameter, user command or function, stat...
 int ScopedVariableId(const std::string& name, int module);
 std::string ParameterKindName(int kind);
-Variable* VariableAt(const Token& t);  // a variable, a local or a view; null for a value parameter
 const Value& ParameterValue(int slot);
 const Value& SystemValue(int which);
 void RunUserCommand(const Instr& in);

@@ -76,6 +76,7 @@ void Report(int error, const char* mechanism, const std::string& detail, const O
 int RunScript(const std::string& path, const Options& options)
 {
     InitServices();
+    storageCounts = StorageCounts{};
     int status = 0;
     try {
         ReadScript(path, options.pluginPath);
