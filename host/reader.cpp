@@ -7,6 +7,7 @@
 //   #const SIZE 16          ; size below reads as the int 16
 //   #define TIMES *         ; a name that stands for tokens
 //   dim a, SIZE : a(1) = 2 TIMES 3
+#include <stdio.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -112,7 +113,9 @@ Token Constant(const std::string& name, const std::vector<Token>& body, int line
     tok = saved;
     if (v.type == HSPVAR_INT)
         return Token{TK_INT, v.i, -1, 0, line, 0.0, std::to_string(v.i)};
-    return Token{TK_DOUBLE, 0, -1, 0, line, v.d, {}};
+    char text[32];
+    snprintf(text, sizeof text, "%.15g", v.d);  // for the messages that show it
+    return Token{TK_DOUBLE, 0, -1, 0, line, v.d, text};
 }
 
 void ReadFile(const std::string& path, int depth);
@@ -304,7 +307,7 @@ void ReadScript(const std::string& path, const std::string& plugin)
 {
     pluginPath = plugin;
     // The runtime's standard header, which every script has.
-    SetMacro("m_pi", {Token{TK_DOUBLE, 0, -1, 0, 0, 3.14159265358979, {}}}, "", -1);
+    SetMacro("m_pi", {Token{TK_DOUBLE, 0, -1, 0, 0, 3.14159265358979, "3.14159265358979"}}, "", -1);
     ReadFile(path, 0);
     EndOfReading();
     Resolve();
