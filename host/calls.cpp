@@ -104,8 +104,9 @@ void DefineCommand(const std::vector<Token>& l, size_t at)
     UserCommand c{l[1].text, directive == "#defcfunc", openModule, l[0].line, {}, -1};
     if ((c.name == "local" || c.name == "global") && l[2].cls == TK_NAME)
         Fail(directive + " " + c.name + " is not in the subset cxhost runs: " + directive + " name parameters");
-    if (Reserved(c.name))
-        Fail(directive + " " + c.name + ": " + c.name + " is the runtime's own name");
+    if (Reserved(c.name) || c.name.find('@') != std::string::npos)
+        Fail(directive + " " + c.name + ": " + c.name +
+             (Reserved(c.name) ? " is the runtime's own name" : ": a command's name has no '@'"));
     if (commandIds.count(c.name))
         Fail(directive + " " + c.name + ": " + c.name + " is defined twice, first at " +
              Where(userCommands[(size_t)commandIds[c.name]].line));
@@ -115,9 +116,11 @@ void DefineCommand(const std::vector<Token>& l, size_t at)
         for (const auto& each : kinds)
             if (l[k].cls == TK_NAME && l[k].text == each.name)
                 kind = each.kind;
-        if (kind < 0)
-            Fail(directive + " " + c.name + ": the parameter kind '" + (l[k].cls == TK_MARK ? MarkText(l[k].value) : l[k].text) +
+        if (kind < 0) {
+            std::string written = l[k].cls == TK_MARK ? MarkText(l[k].value) : l[k].text;
+            Fail(directive + " " + c.name + ": the parameter kind '" + written +
                  "' is not in the subset cxhost runs (int, double, str, var, array, local)");
+        }
         if (l[k + 1].cls != TK_NAME)
             Fail(directive + " " + c.name + ": each parameter takes a name, as in " + kinds[kind].name + " x");
         Parameter p{kind, l[k + 1].text};
@@ -164,7 +167,8 @@ Argument VariableArgument(const UserCommand& c, const Parameter& p, bool functio
     std::string what = c.name + ": the parameter " + ParameterText(p);
     Variable* var = tok->cls == TK_NAME ? VariableAt(*tok) : nullptr;
     if (var == nullptr)
-        Fail(what + " takes a variable" + (p.kind == PARAM_ARRAY ? "" : " or an element, a(i),") + " and is given a value");
+        Fail(what + " takes a variable" + (p.kind == PARAM_ARRAY ? "" : " or an element, a(i),") +
+             " and is given a value");
     Advance();
     Index index{};
     if (IsMark(*tok, '(')) {
@@ -216,7 +220,10 @@ std::vector<Argument> Bind(const UserCommand& c, bool function)
                  " is omitted, and cxhost does not fill in an omitted argument");
         if (ArgumentsEnd(function))
             Fail(Takes(c) + ", and this call gives " + std::to_string(given));
-        args[i] = p.kind == PARAM_VAR || p.kind == PARAM_ARRAY ? VariableArgument(c, p, function) : Argument{ValueArgument(c, p), nullptr, {}};
+        if (p.kind == PARAM_VAR || p.kind == PARAM_ARRAY)
+            args[i] = VariableArgument(c, p, function);
+        else
+            args[i] = Argument{ValueArgument(c, p), nullptr, {}};
         given++;
         comma = IsMark(*tok, ',');
         if (comma)
@@ -273,9 +280,10 @@ void ModuleDirective(const std::vector<Token>& l)
     const std::string& name = l[0].text;
     size_t at = program.size();
     if (name == "#module") {
-        if (openModule >= 0)
-            Fail("#module inside #module" + (modules[(size_t)openModule].name.empty() ? "" : " " + modules[(size_t)openModule].name) +
-                 ": modules do not nest");
+        if (openModule >= 0) {
+            const std::string& open = modules[(size_t)openModule].name;
+            Fail("#module inside #module" + (open.empty() ? "" : " " + open) + ": modules do not nest");
+        }
         Module m{"", l[0].line};
         size_t k = 1;
         if (l[k].cls == TK_NAME)
@@ -385,8 +393,8 @@ const Value& ParameterValue(int slot) { return slots[Frame().slots + (size_t)slo
 const Value& SystemValue(int which)
 {
     if (!systemUnknown[which].empty())
-        Fail(std::string(systemNames[which]) + " after " + systemUnknown[which] +
-             ": whether a function's return sets " + systemNames[which] + " is not known to cxhost; use the function's value");
+        Fail(std::string(systemNames[which]) + " after " + systemUnknown[which] + ": whether a function's return sets " +
+             systemNames[which] + " is not known to cxhost; use the function's value");
     return systemValues[which];
 }
 
@@ -448,9 +456,9 @@ void ReturnFromCall()
 // next function's body, or past #global.
 void RunRanOn(const Instr& in)
 {
+    const UserCommand& next = userCommands[(size_t)in.target];
     Fail("the call of " + userCommands[(size_t)in.aux].name + " runs on into " +
-         (userCommands[(size_t)in.aux + 1].function ? "#defcfunc " : "#deffunc ") + userCommands[(size_t)in.aux + 1].name +
-         ": end it with return");
+         (next.function ? "#defcfunc " : "#deffunc ") + next.name + ": end it with return");
 }
 
 void RunRanOut(const Instr& in)

@@ -392,13 +392,15 @@ void CheckParameterUses()
 {
     for (size_t k = 0; k < program.size(); k++) {
         const Token& t = program[k];
-        if (!IsName(t, NAME_PARAMETER) || !IsMark(program[k + 1], '(') || t.level == PARAM_ARRAY || t.level == PARAM_LOCAL)
+        if (!IsName(t, NAME_PARAMETER) || !IsMark(program[k + 1], '(') || t.level == PARAM_ARRAY ||
+            t.level == PARAM_LOCAL)
             continue;
         currentLine = t.line;
         if (t.level == PARAM_VAR)
             Fail(t.text + "(...): " + t.text +
                  " is a var parameter, which stands for one variable or element; cxhost does not index it");
-        Fail(t.text + "(...): " + t.text + " is an " + ParameterKindName(t.level) + " parameter, a value, not an array");
+        Fail(t.text + "(...): " + t.text + (t.level == PARAM_INT ? " is an " : " is a ") +
+             ParameterKindName(t.level) + " parameter, a value, not an array");
     }
 }
 
@@ -436,8 +438,8 @@ void CompileMark(const ScopeMark& m, size_t k)
         function = -1;
         return;
     }
-    if (function >= 0)
-        Emit(m.kind == SCOPE_FUNCTION ? RunRanOn : RunRanOut, (int)k, line, function);
+    if (function >= 0)  // its target: the function it would run on into
+        code[(size_t)Emit(m.kind == SCOPE_FUNCTION ? RunRanOn : RunRanOut, (int)k, line, function)].target = m.function;
     if (m.kind == SCOPE_FUNCTION) {
         function = m.function;
         userCommands[(size_t)function].body = Here();

@@ -160,7 +160,8 @@ void DropBorrowed(Variable& view)
     PluginTypeOf(view.type).table->FreeStorage(view.record);
     if (BlocksFreed() != freed)
         Fail("FreeStorage of the record of " + view.name + ", which borrows the storage of " + view.target->name +
-             " (storage mode " + std::to_string(STORAGE_BORROWED) + "), freed memory: the caller's storage is not its to free");
+             " (storage mode " + std::to_string(STORAGE_BORROWED) +
+             "), freed memory: the caller's storage is not its to free");
     CheckRecord(view.record);
     DeleteVarRecord(view.record);
     view.record = nullptr;
@@ -258,7 +259,8 @@ void OperateInPlace(int type, void* element, int slot, const Value& right)
     table->resultType = -1;
     table->operators[slot](element, operand);
     if (table->resultType != type)
-        Fail("the operator left a " + std::string(TypeName(table->resultType)) + " in a " + TypeName(type) + " variable");
+        Fail("the operator left a " + std::string(TypeName(table->resultType)) + " in a " + TypeName(type) +
+             " variable");
 }
 
 }  // namespace
