@@ -17,6 +17,12 @@
 #ifndef CXNUM_COMPLEXMATH_H
 #define CXNUM_COMPLEXMATH_H
 
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // A complex value: real part, then imaginary part. The library's formulas
 // are written once over the number type of the parts; Complex, two doubles,
 // is what the runtime stores and what every cx_ function takes and gives.
@@ -28,6 +34,13 @@ struct ComplexOf {
 using Complex = ComplexOf<double>;
 
 static_assert(sizeof(Complex) == 16, "a complex value is two doubles, no header");
+
+// Inside the plug-in every function is its own (hidden): a 32-bit
+// build then calls and reaches them directly, without setting up the global
+// offset table first. What the runtime finds by name says so itself.
+#if defined(__GNUC__) && !defined(_WIN32)
+#pragma GCC visibility push(hidden)
+#endif
 
 // Sums and differences, part by part.
 inline Complex cx_add(Complex p, Complex q) { return {p.re + q.re, p.im + q.im}; }
@@ -48,13 +61,13 @@ inline void cx_mul_to(Complex* left, const Complex* right);
 inline void cx_div_to(Complex* left, const Complex* right);
 
 // Construction and parts (script ids 0 to 6).
-Complex cx_make(double re, double im);
+inline Complex cx_make(double re, double im) { return {re, im}; }
 Complex cx_polar(double r, double theta);
 double cx_abs(Complex z);
 double cx_arg(Complex z);
 Complex cx_conj(Complex z);
-double cx_re(Complex z);
-double cx_im(Complex z);
+inline double cx_re(Complex z) { return z.re; }
+inline double cx_im(Complex z) { return z.im; }
 
 // Logarithms, exponential, power, square root.
 Complex cx_log(Complex z);
@@ -139,5 +152,9 @@ inline Complex cx_div(Complex p, Complex q)
     cx_div_to(&p, &q);
     return p;
 }
+
+#if defined(__GNUC__) && !defined(_WIN32)
+#pragma GCC visibility pop
+#endif
 
 #endif
