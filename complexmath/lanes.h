@@ -27,6 +27,11 @@
 constexpr int kSquare = 500;
 constexpr int kFourth = 250;
 
+// A part of a product or quotient whose two terms cancel keeps fewer than
+// 53 - kCancel of its bits in doubles: |term1 + term2| below 2^-kCancel of
+// |term1|. Such a part is taken from the exact products instead.
+constexpr int kCancel = 12;
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
@@ -41,11 +46,12 @@ inline ComplexOf<double> complex(__m128d v)
     return z;
 }
 
-// Whether the parts of P and Q are all tame. A part's magnitude is tame when
-// the high 32 bits of its double, where exponent and sign are, lie in
-// [(1023 - k) << 20, (1024 + k) << 20), or when the whole double is zero.
-// One signed compare of the biased difference tests both ends.
-inline bool tame(__m128d P, __m128d Q, int k)
+// The lanes of P and Q whose parts are tame, as a mask of four 32-bit
+// lanes. A part's magnitude is tame when the high 32 bits of its double,
+// where exponent and sign are, lie in [(1023 - k) << 20, (1024 + k) << 20),
+// or when the whole double is zero. One signed compare of the biased
+// difference tests both ends.
+inline __m128i tame_lanes(__m128d P, __m128d Q, int k)
 {
     const int32_t bottom = (1023 - k) << 20, span = (2 * k + 1) << 20;
     __m128 p = _mm_castpd_ps(P), q = _mm_castpd_ps(Q);
@@ -53,42 +59,43 @@ inline bool tame(__m128d P, __m128d Q, int k)
     __m128i low = _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0)));
     __m128i magnitude = _mm_and_si128(high, _mm_set1_epi32(INT32_MAX));
     __m128i biased = _mm_sub_epi32(magnitude, _mm_set1_epi32(bottom + INT32_MIN));
-    __m128i outside = _mm_cmpgt_epi32(biased, _mm_set1_epi32(INT32_MIN + span - 1));
+    __m128i inside = _mm_cmplt_epi32(biased, _mm_set1_epi32(INT32_MIN + span));
     __m128i zero = _mm_cmpeq_epi32(_mm_or_si128(magnitude, low), _mm_setzero_si128());
-    return _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(zero, outside))) == 0;
+    return _mm_or_si128(inside, zero);
 }
 
-// Whether the parts of P and Q are all finite and below 2^(k + 1) in
-// magnitude: the high words' compare alone, zeros and tiny parts included.
-inline bool below(__m128d P, __m128d Q, int k)
+inline bool tame(__m128d P, __m128d Q, int k) { return _mm_movemask_ps(_mm_castsi128_ps(tame_lanes(P, Q, k))) == 15; }
+
+// The lanes where |sum| is below 2^-kCancel of |term|: all ones there.
+inline __m128i cancelling(__m128d sum, __m128d term)
 {
-    __m128 p = _mm_castpd_ps(P), q = _mm_castpd_ps(Q);
-    __m128i high = _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(3, 1, 3, 1)));
-    __m128i magnitude = _mm_and_si128(high, _mm_set1_epi32(INT32_MAX));
-    __m128i outside = _mm_cmpgt_epi32(magnitude, _mm_set1_epi32(((1024 + k) << 20) - 1));
-    return _mm_movemask_ps(_mm_castsi128_ps(outside)) == 0;
+    __m128d magnitude = _mm_set1_pd(-0.0);
+    __m128d s = _mm_andnot_pd(magnitude, sum), t = _mm_andnot_pd(magnitude, term);
+    return _mm_castpd_si128(_mm_cmplt_pd(_mm_mul_pd(s, _mm_set1_pd(1 << kCancel)), t));
 }
 
-// A result in lanes, and whether the operands were such that its plain
-// evaluation stays in the double range.
+// Whether every lane is tame and none cancels: one test, one branch.
+inline bool plain(__m128i tame, __m128i cancel)
+{
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(cancel, tame))) == 15;
+}
+
+// A result in lanes, and whether it is the plain evaluation's and right:
+// no intermediate left the double range and no part cancelled.
 struct Result {
     __m128d value;
-    bool tame;
+    bool plain;
 };
 
-/* (a + bi)(c + di) = (ac - bd) + (ad + bc)i: lanes (ac, ad) + (-(bd), bc).
-   No product overflows while every part is below 2^(k + 1), k = kSquare:
-   each is below 2^1002 and a part's sum of two below 2^1003. Tiny parts are
-   no hazard here: a product that underflows is below 2^-1022, and a part it
-   is added to is either normal, where it moves at most the last bit as the
-   plain evaluation rounds it, or itself below the normal range. */
+/* (a + bi)(c + di) = (ac - bd) + (ad + bc)i: lanes (ac, ad) + (-(bd), bc) */
 inline Result mul(const ComplexOf<double>* p, const ComplexOf<double>* q, int k)
 {
     __m128d a = _mm_load_sd(&p->re), b = _mm_load_sd(&p->im), c = _mm_load_sd(&q->re), d = _mm_load_sd(&q->im);
     __m128d Q = _mm_unpacklo_pd(c, d);
     __m128d X = _mm_mul_pd(_mm_unpacklo_pd(a, a), Q);
     __m128d Y = _mm_mul_pd(_mm_unpacklo_pd(b, b), _mm_unpacklo_pd(d, c));
-    return {_mm_add_pd(X, _mm_xor_pd(Y, _mm_set_pd(0.0, -0.0))), below(_mm_unpacklo_pd(a, b), Q, k)};
+    __m128d R = _mm_add_pd(X, _mm_xor_pd(Y, _mm_set_pd(0.0, -0.0)));
+    return {R, plain(tame_lanes(_mm_unpacklo_pd(a, b), Q, k), cancelling(R, X))};
 }
 
 /* (a + bi)/(c + di) = ((ac + bd) + (bc - ad)i) / (cc + dd): lanes (ac, bc) + (bd, -(ad)) over cc + dd */
@@ -99,8 +106,8 @@ inline Result div(const ComplexOf<double>* p, const ComplexOf<double>* q, int k)
     __m128d S = _mm_add_pd(_mm_mul_pd(C, C), _mm_mul_pd(D, D));
     __m128d X = _mm_mul_pd(_mm_unpacklo_pd(a, b), C);
     __m128d Y = _mm_mul_pd(_mm_unpacklo_pd(b, a), D);
-    __m128d R = _mm_div_pd(_mm_add_pd(X, _mm_xor_pd(Y, _mm_set_pd(-0.0, 0.0))), S);
-    return {R, tame(_mm_unpacklo_pd(a, b), _mm_unpacklo_pd(c, d), k)};
+    __m128d N = _mm_add_pd(X, _mm_xor_pd(Y, _mm_set_pd(-0.0, 0.0)));
+    return {_mm_div_pd(N, S), plain(tame_lanes(_mm_unpacklo_pd(a, b), _mm_unpacklo_pd(c, d), k), cancelling(N, X))};
 }
 
 }  // namespace lanes
@@ -118,6 +125,8 @@ inline bool in_range(ComplexOf<double> p, ComplexOf<double> q, int k)
     return lanes::tame(_mm_set_pd(p.im, p.re), _mm_set_pd(q.im, q.re), k);
 }
 #else
+inline bool cancels(double sum, double term) { return (sum < 0 ? -sum : sum) * (1 << kCancel) < (term < 0 ? -term : term); }
+
 inline bool tame_part(double x, int k)
 {
     uint64_t bottom = static_cast<uint64_t>(1023 - k) << 52, top = static_cast<uint64_t>(1024 + k) << 52;
