@@ -37,6 +37,7 @@ import subprocess
 import sys
 import time
 import zlib
+from fractions import Fraction
 
 import mpmath
 from mpmath import mpf
@@ -65,6 +66,7 @@ FUNCTIONS = [
 LIBRARY_NAME = {f: name for f, name, _ in FUNCTIONS}
 C_NAME = {f: c for f, _, c in FUNCTIONS}
 REAL_VALUED = {"abs", "arg"}
+NO_C_COUNTERPART = {"polar"}
 
 # ---------------------------------------------------------------------------
 # The grids. Every input is a double pair, built deterministically.
@@ -261,6 +263,90 @@ def grid(fn, quick):
     return unique
 
 
+# The regions of the plane the report counts plainly wrong parts by: where
+# the C library's exp, cosh or sinh overflows while the value does not, and
+# where a step under one part cancels; the first that holds names a point.
+_exp, _cosh = formulas.c_library("exp"), formulas.c_library("cosh")
+
+
+def _modulus(x):
+    return math.hypot(x[0], x[1])
+
+
+def _off_axis(x, ratio):
+    """Both parts nonzero, the smaller below ratio times the larger."""
+    small, big = sorted((abs(x[0]), abs(x[1])))
+    return small != 0 and small < ratio * big
+
+
+def _near_pole(x):
+    return x[0] < 0 and math.hypot(x[0] - round(x[0]), x[1]) < 1e-6
+
+
+def _exact_operation(fn, x):
+    """The exact parts of the product or quotient, with the products of
+    parts that its two parts each sum: (parts, [(t1, t2), (t3, t4)])."""
+    a, b, c, d = (Fraction(v) for v in x)
+    if fn == "mul":
+        terms = [(a * c, -b * d), (a * d, b * c)]
+        return [s + t for s, t in terms], terms
+    den = c * c + d * d
+    terms = [(a * c, b * d), (b * c, -a * d)]
+    return [(s + t) / den if den else Fraction(0) for s, t in terms], terms
+
+
+def _subnormal_result(fn, x):
+    parts, _ = _exact_operation(fn, x)
+    return any(0 < abs(v) < TINY_NORMAL for v in parts)
+
+
+def _cancelling(fn, x):
+    _, terms = _exact_operation(fn, x)
+    return any(s + t != 0 and abs(s + t) < 2.0 ** -20 * max(abs(s), abs(t)) for s, t in terms)
+
+
+ALL_FUNCTIONS = None  # a region of every function
+PLANE_REGIONS = [
+    # The C library's real function overflows on a part of the argument.
+    ({"exp"}, "e^Re z overflows", lambda x: math.isinf(_exp(x[0]))),
+    ({"sinh", "cosh", "tanh"}, "e^|Re z| overflows", lambda x: math.isinf(_exp(abs(x[0])))),
+    ({"sin", "cos", "tan"}, "cosh Im z overflows", lambda x: math.isinf(_cosh(x[1]))),
+    ({"gamma"}, "Re z < 0.5, sin(πz) overflows",
+     lambda x: x[0] < 0.5 and math.isinf(_cosh(math.pi * x[1]))),
+    ({"gamma"}, "Re z < -95", lambda x: x[0] < -95),
+    ({"gamma"}, "within 1e-6 of a pole", _near_pole),
+    ({"pow"}, "|z| near 1, |w| ≥ 2^20",
+     lambda x: abs(_modulus(x) - 1) < 2.0 ** -20 and math.hypot(x[2], x[3]) >= 2.0 ** 20),
+    # A step under one part cancels.
+    ({"tan"}, "|Im z| > 10", lambda x: abs(x[1]) > 10),
+    ({"tanh"}, "|Re z| > 10", lambda x: abs(x[0]) > 10),
+    ({"atan", "atanh"}, "|z| > 2^26", lambda x: _modulus(x) > 2.0 ** 26),
+    ({"log", "log10"}, "||z| − 1| < 2^-20", lambda x: abs(_modulus(x) - 1) < 2.0 ** -20),
+    ({"asin", "acos", "atan", "asinh", "acosh", "atanh"}, "just off an axis",
+     lambda x: _off_axis(x, 2.0 ** -26)),
+    ({"acosh"}, "|z| < 2^-26", lambda x: _modulus(x) < 2.0 ** -26),
+    ({"sqrt", "pow"}, "next to the negative real axis",
+     lambda x: x[0] < 0 and _off_axis(x, 2.0 ** -26)),
+    ({"acos"}, "within 1e-3 of z = 1", lambda x: math.hypot(x[0] - 1, x[1]) < 1e-3),
+    ({"mul"}, "a subnormal part", lambda x: _subnormal_result("mul", x)),
+    ({"div"}, "a subnormal part", lambda x: _subnormal_result("div", x)),
+    ({"mul"}, "cancelling products", lambda x: _cancelling("mul", x)),
+    ({"div"}, "cancelling products", lambda x: _cancelling("div", x)),
+    ({"mul", "div"}, "parts beyond 2^±500", lambda x: any(
+        v != 0 and not 2.0 ** -500 <= abs(v) < 2.0 ** 501 for v in x)),
+    (ALL_FUNCTIONS, "an axis", lambda x: x[0] == 0 or x[1] == 0),
+    (ALL_FUNCTIONS, "elsewhere", lambda x: True),
+]
+
+
+def plane_region(fn, x):
+    """The name of the first region of PLANE_REGIONS that holds x."""
+    for fns, name, holds in PLANE_REGIONS:
+        if (fns is None or fn in fns) and holds(x):
+            return name
+    return "elsewhere"
+
+
 # The error maps: a region of the plane per function, on a regular grid
 # whose points miss the axes (an even count, symmetric about zero).
 PLOT_REGIONS = {
@@ -375,6 +461,7 @@ def run_probe(probe, rows):
 # The measurement of one input, in a worker process.
 
 CAP = 1e300  # errors beyond this many ulps are shown as this many
+TINY_NORMAL = 2.0 ** -1022
 
 
 def compare(fn, got, true):
@@ -409,6 +496,33 @@ def compare(fn, got, true):
         part_ulps = max(part_ulps, float(min(err / math.ulp(abs(true_d[i])), CAP)))
         norm_ulps = max(norm_ulps, float(min(err / math.ulp(scale), CAP)))
     return ("ok", part_ulps, norm_ulps)
+
+
+def part_errors(fn, got, true):
+    """Each part of got (doubles or mpf) against its own true part (mpf):
+    [(ulps, normal)]. Where the true part is a normal double the error is in
+    ulps of that part. A zero or subnormal true part has no ulps of its own
+    worth the name: its error is in ulps of the larger true part (at least
+    2^-1074), so that a zero part is right when it is exactly zero or a
+    rounding residue of the value's size, as in the norm. An infinite or NaN
+    part of got is an infinite error (the true parts here are finite)."""
+    parts = (0,) if fn in REAL_VALUED else (0, 1)
+    true_d = [formulas.to_double(true[i]) for i in parts]
+    unit_of_value = math.ulp(max(abs(t) for t in true_d))
+    errors = []
+    for i, t in zip(parts, true_d):
+        normal = abs(t) >= TINY_NORMAL
+        if not mpmath.isfinite(got[i]):
+            errors.append((math.inf, normal))
+            continue
+        unit = math.ulp(abs(t)) if normal else unit_of_value
+        errors.append((float(min(abs(mpf(got[i]) - true[i]) / unit, CAP)), normal))
+    return errors
+
+
+def wrong_parts(errors):
+    """The indices of the plainly wrong parts among part_errors()."""
+    return [i for i, (ulps, _) in enumerate(errors or ()) if ulps > PLAIN]
 
 
 def same_bits(p, q):
@@ -472,55 +586,101 @@ def zero_signs_kept(now, before, zeros):
     return all(has(now, i, neg) for i, neg in zeros if has(before, i, neg))
 
 
-def measure(task):
-    """One input: the true value (both sides of a cut), the exact formula, and
-    the errors of the library, the C library and the formula."""
-    fn, x, lib, clib, want = task
+def true_sides(fn, x):
+    """The true value at x (two mpf), the other side's where x lies on a
+    branch cut (else None), whether it settled, and whether its parts are
+    finite doubles (not so at a pole, or beyond the range)."""
     try:
-        tre, tim, t_converged = formulas.true_value(fn, x)
+        tre, tim, converged = formulas.true_value(fn, x)
     except (ValueError, ZeroDivisionError):  # a pole or singular point
         tre = tim = mpf("inf")
-        t_converged = True
+        converged = True
     true = (tre, tim)
-    result = {"fn": fn, "x": x, "lib": lib, "clib": clib, "want": want,
-              "true_d": (formulas.to_double(tre), formulas.to_double(tim)),
-              "unconverged": not t_converged}
-    dbl, met = formulas.double_value_met(fn, x)
-    result["dbl"] = dbl
-    result["met"] = met
-    result["reason"] = reason_of(lib, dbl, met)
-    if not all(math.isfinite(v) for v in result["true_d"][:1 if fn in REAL_VALUED else 2]):
-        result["status"] = "true-nonfinite"
-        return result
-    result["status"] = "ok"
+    true_d = (formulas.to_double(tre), formulas.to_double(tim))
+    if not all(math.isfinite(v) for v in true_d[:1 if fn in REAL_VALUED else 2]):
+        return true, None, converged, False
     other = None
     if fn in formulas.CUT_FUNCTIONS and (x[0] == 0 or x[1] == 0):
         ore, oim, _ = formulas.true_value(fn, x, other_side=True)
         scale = abs(tre) + abs(tim) + mpf(2) ** -1074
         if abs(ore - tre) + abs(oim - tim) > mpf(10) ** -10 * scale:
             other = (ore, oim)  # the input lies on a branch cut
-    result["on_cut"] = other is not None
+    return true, other, converged, True
 
-    def against_true(got):
-        kind, pw, nw = compare(fn, got, true)
-        if other is not None:
-            okind, opw, onw = compare(fn, got, other)
-            if okind == "ok" and (kind != "ok" or onw < nw):
-                return ("cut", opw, onw)  # the value of the other side of the cut
-        return (kind, pw, nw)
+
+def side_of(fn, got, true, other):
+    """The side of a cut got is judged against: the other side's value when
+    it is nearer in norm, else the true value. (value, on the other side)."""
+    if other is None:
+        return true, False
+    kind, _, nw = compare(fn, got, true)
+    okind, _, onw = compare(fn, got, other)
+    if okind == "ok" and (kind != "ok" or onw < nw):
+        return other, True
+    return true, False
+
+
+def judged(fn, got, true, other):
+    """The norm comparison (as compare(), "cut" for the other side of a cut)
+    and the per-part errors of got, both against the side got lies on."""
+    side, cut = side_of(fn, got, true, other)
+    kind, pw, nw = compare(fn, got, side)
+    return ("cut" if cut else kind, pw, nw), part_errors(fn, got, side)
+
+
+def measure(task):
+    """One input: the true value (both sides of a cut), the exact formula, and
+    the errors of the library, the C library and the formula."""
+    fn, x, lib, clib, want = task
+    true, other, t_converged, finite = true_sides(fn, x)
+    result = {"fn": fn, "x": x, "lib": lib, "clib": clib, "want": want,
+              "true_d": (formulas.to_double(true[0]), formulas.to_double(true[1])),
+              "unconverged": not t_converged, "region": plane_region(fn, x)}
+    dbl, met = formulas.double_value_met(fn, x)
+    result["dbl"] = dbl
+    result["met"] = met
+    result["reason"] = reason_of(lib, dbl, met)
+    if not finite:
+        result["status"] = "true-nonfinite"
+        return result
+    result["status"] = "ok"
+    result["on_cut"] = other is not None
 
     fre, fim, f_converged = formulas.formula_value(fn, x)
     formula = (fre, fim)
     result["formula_d"] = (formulas.to_double(fre), formulas.to_double(fim))
     result["unconverged"] = result["unconverged"] or not f_converged
-    result["a"] = against_true(lib)
-    result["a0"] = against_true(dbl)
-    result["b"] = against_true(clib) if clib is not None else None
+    result["a"], result["p"] = judged(fn, lib, true, other)
+    result["a0"], result["p0"] = judged(fn, dbl, true, other)
+    result["b"], result["pb"] = judged(fn, clib, true, other) if clib is not None else (None, None)
     result["c"] = compare(fn, lib, formula)
     result["c0"] = compare(fn, dbl, formula)
-    result["d"] = against_true(formula)
+    result["d"], result["pd"] = judged(fn, formula, true, other)
     result["zero_signs"] = zero_signs_kept(lib, dbl, formula_exact_zeros(fn, x))
     return result
+
+
+def measure_wrong(task):
+    """One input of the listing: None unless a part of the library's result
+    is plainly wrong; then what the listing prints, the formula's exact
+    value included (which decides whether the part is the formula's)."""
+    fn, x, lib, _, _ = task
+    true, other, _, finite = true_sides(fn, x)
+    if not finite:
+        return None
+    side, cut = side_of(fn, lib, true, other)
+    errors = part_errors(fn, lib, side)
+    wrong = [i for i, (ulps, _) in enumerate(errors) if ulps > PLAIN]
+    if not wrong:
+        return None
+    fre, fim, _ = formulas.formula_value(fn, x)
+    formula_errors = judged(fn, (fre, fim), true, other)[1]
+    dbl, met = formulas.double_value_met(fn, x)
+    return {"fn": fn, "x": x, "lib": lib, "dbl": dbl, "met": met, "cut": cut,
+            "true_d": tuple(formulas.to_double(v) for v in side), "errors": errors,
+            "before": part_errors(fn, dbl, side_of(fn, dbl, true, other)[0]),
+            "formula": [formula_errors[i][0] > PLAIN for i in range(len(errors))],
+            "wrong": wrong, "region": plane_region(fn, x)}
 
 
 def measure_plot(task):
@@ -672,12 +832,8 @@ def write_plot(fn, xs, ys, values, path):
 # The report.
 
 def kind_cell(rs, key):
-    """Kind mismatches before → now, those where the C library's exp, cosh or
-    sinh overflowed shown apart."""
-    now = [r for r in rs if r["status"] == "ok" and r[key][0] == "kind"]
-    overflow = sum(1 for r in now if "overflow" in r["met"])
-    cell = arrow(count(rs, key + "0", "kind"), len(now) - overflow)
-    return cell + (" (+%d overflow)" % overflow if overflow else "")
+    """Kind mismatches before → now."""
+    return arrow(count(rs, key + "0", "kind"), count(rs, key, "kind"))
 
 
 def arrow(before, now):
@@ -851,7 +1007,7 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
       "precision (kept, at that precision): %d." % unconverged)
     w("")
 
-    lines += plainly_wrong_table(results_by_fn)
+    lines += plainly_wrong_table(results_by_fn, case_results)
     lines += identity_table(all_results, plots_by_fn)
 
     w("## Worst inputs of this library (norm)")
@@ -954,34 +1110,139 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
         f.write("\n".join(lines) + "\n")
 
 
-def plainly_wrong_table(results_by_fn):
-    out = ["## Plainly wrong results", "",
-           "A result is *plainly wrong* when its formula's exact value is finite and "
-           "representable but the result has an infinite or NaN part, or departs from that "
-           "value by more than 2^32 ulps in norm (past that even the six digits of the text "
-           "form can be wrong): column (c) beyond 2^32, or a kind mismatch in (c). Counted "
-           "apart: points where the C library's exp, cosh or sinh overflows on a finite "
-           "argument (*overflow*), whose +inf the formula takes as it is (cx_cosh of "
-           "800 + 0i is NaN + NaN·i); and points where the exact formula is itself plainly "
-           "wrong, column (d), so that no evaluation of it could be right (*formula*: the "
-           "poles of cx_gamma's reflection, and the arccosine's real part next to z = 1, "
+def part_verdicts(r, key="p"):
+    """The plainly wrong parts of a measured result, by key ("p" this
+    library, "p0" before, "pb" the C library): [(part, the formula's)], a
+    part being the formula's where the exact formula's own part is plainly
+    wrong there too (no evaluation of it could be right)."""
+    if r["status"] != "ok" or not r.get(key):
+        return []
+    formula = wrong_parts(r["pd"])
+    return [(i, i in formula) for i in wrong_parts(r[key])]
+
+
+def norm_wrong(r, key="a"):
+    """Whether a result is plainly wrong in norm against the true value,
+    and not the formula's."""
+    n = r.get(key)
+    wrong = n is not None and (n[0] == "kind" or (n[0] in ("ok", "cut") and n[2] > PLAIN))
+    return wrong and not plainly_wrong(r["d"])
+
+
+def wrong_counts(rs, key="p"):
+    """Plainly wrong parts over results: (counted, of them with a zero or
+    subnormal true part, the formula's)."""
+    counted = tiny = formula = 0
+    for r in rs:
+        for i, formulas_own in part_verdicts(r, key):
+            if formulas_own:
+                formula += 1
+            else:
+                counted += 1
+                tiny += 0 if r[key][i][1] else 1
+    return counted, tiny, formula
+
+
+def plainly_wrong_table(results_by_fn, case_results):
+    cases_by_fn = {}
+    for (_, fn, _, _), r in case_results:
+        cases_by_fn.setdefault(fn, []).append(r)
+    out = ["## Plainly wrong parts", "",
+           "Each part of a result is judged on its own against its own true value: a part "
+           "is *plainly wrong* when the true part is a normal double and the result's part "
+           "is infinite, NaN, or more than 2^32 ulps of that true part away from it (past "
+           "2^32 ulps even the six digits of the text form can be wrong). A true part that "
+           "is zero or subnormal has no ulps of its own worth the name; it is judged on the "
+           "scale of the value, in ulps of the larger true part (at least 2^-1074): right "
+           "when the result's part is exactly zero or a rounding residue of the value's "
+           "size, plainly wrong when it is infinite, NaN, or more than 2^32 of those ulps "
+           "away. A point counts wherever its true value is finite, also where the C "
+           "library's exp, cosh or sinh overflows inside the formula; points whose true "
+           "value itself has a part beyond the largest double are left out (cx_cosh of "
+           "800 ± 0i, whose NaN + NaN·i stays the formula's). A part is the *formula's* "
+           "when the exact formula's own part is plainly wrong there too, so that no "
+           "evaluation of it could be right: the arccosine's real part next to z = 1, "
            "smaller there than the 6.1e-17 by which its constant 1.5707963267948966 falls "
-           "short of π/2).", "",
-           "| function | points | plainly wrong before | now | now, apart: overflow | formula "
-           "| (c) norm max now, without those | (c) norm median now |",
-           "|---|---:|---:|---:|---:|---:|---:|---:|"]
+           "short of π/2, and cx_gamma, whose Windschitl approximation is no closer than "
+           "that to Γ in most of the plane and whose reflection takes sin(πz) with the "
+           "double π near the poles; those parts are counted apart. *Before* is the formula "
+           "evaluated in doubles, as the library first was.", "",
+           "`accuracy.py --wrong --only cx_tan,cx_tanh` lists every one of them, with its "
+           "region, in seconds.", "",
+           "| function | points | plainly wrong parts, before → now | of them with a zero or "
+           "subnormal true part | the formula's, apart | plainly wrong in norm, before → now "
+           "| cmath cases: plainly wrong parts | the C library: plainly wrong parts "
+           "| against its own formula (c), norm |",
+           "|---|---:|---:|---:|---:|---:|---:|---:|---:|"]
+    total = [0] * 8
     for fn, name, _ in FUNCTIONS:
         rs = [r for r in results_by_fn[fn] if r["status"] == "ok"]
-        before = sum(1 for r in rs if plainly_wrong(r["c0"]))
-        now = [r for r in rs if plainly_wrong(r["c"])]
-        reasons = [apart(r) for r in now]
-        kept = [r["c"][2] for r in rs if r["c"][0] == "ok" and not (plainly_wrong(r["c"]) and apart(r))]
-        out.append("| %s | %d | %d | %d | %d | %d | %s | %s |" % (
-            name, len(rs), before, reasons.count(None), reasons.count("overflow"),
-            reasons.count("formula"), fmt(max(kept)) if kept else "–",
-            fmt(statistics.median(kept)) if kept else "–"))
+        now, tiny, formula = wrong_counts(rs)
+        before = wrong_counts(rs, "p0")[0]
+        norm0 = sum(1 for r in rs if norm_wrong(r, "a0"))
+        norm = sum(1 for r in rs if norm_wrong(r))
+        cases = wrong_counts(cases_by_fn.get(fn, []))[0]
+        c_lib = wrong_counts(rs, "pb")[0]
+        c = sum(1 for r in rs if plainly_wrong(r["c"]))
+        row = [before, now, tiny, formula, norm0, norm, cases, c_lib]
+        total = [t + v for t, v in zip(total, row)]
+        out.append("| %s | %d | %s | %d | %d | %s | %d | %s | %d |" % (
+            name, len(rs), arrow(before, now), tiny, formula, arrow(norm0, norm), cases,
+            c_lib if fn not in NO_C_COUNTERPART else "–", c))
+    out.append("| all | %d | %s | %d | %d | %s | %d | %d | |" % (
+        sum(1 for rs in results_by_fn.values() for r in rs if r["status"] == "ok"),
+        arrow(total[0], total[1]), total[2], total[3], arrow(total[4], total[5]), total[6],
+        total[7]))
+    out += ["", "The C library's column judges its counterpart on the same points the same "
+            "way (the formula's parts apart as for this library; cx_gamma's counterpart is "
+            "the real `tgamma`, on the real axis only).", "",
+            "### By region", "",
+            "The same parts by the region of the plane each point lies in, the first of "
+            "`PLANE_REGIONS` in accuracy.py that holds it: where the C library's exp, cosh "
+            "or sinh of a part overflows while the value does not, where a step under one "
+            "part cancels, and the operators' cancelling, subnormal and wide operands; the "
+            "report's grids aim points at each. *Worst* is the worst part error not the "
+            "formula's, in ulps (of the part, or of the value where the true part is zero "
+            "or subnormal).", "",
+            "| function | region | points | plainly wrong parts, before → now | the formula's "
+            "| worst part | an input with the worst part |",
+            "|---|---|---:|---:|---:|---:|---|"]
+    for fn, name, _ in FUNCTIONS:
+        by_region = {}
+        for r in results_by_fn[fn]:
+            if r["status"] == "ok":
+                by_region.setdefault(r["region"], []).append(r)
+        for region in region_order(fn):
+            rs = by_region.get(region)
+            if not rs:
+                continue
+            now, _, formula = wrong_counts(rs)
+            before = wrong_counts(rs, "p0")[0]
+            worst_r, worst_v = None, 0.0
+            for r in rs:
+                own = wrong_parts(r["pd"])
+                for i, (ulps, _) in enumerate(r["p"]):
+                    if i not in own and ulps >= worst_v:
+                        worst_r, worst_v = r, ulps
+            out.append("| %s | %s | %d | %s | %d | %s | %s |" % (
+                name, cell(region), len(rs), arrow(before, now), formula, fmt(worst_v),
+                "`%s`" % show_input(worst_r["x"]) if worst_r and worst_v > PLAIN else ""))
     out.append("")
     return out
+
+
+def cell(text):
+    """Text for a table cell: its own bars escaped (|z| and the like)."""
+    return text.replace("|", "\\|")
+
+
+def region_order(fn):
+    """The names of the regions of fn, in the order of PLANE_REGIONS."""
+    names = []
+    for fns, name, _ in PLANE_REGIONS:
+        if (fns is None or fn in fns) and name not in names:
+            names.append(name)
+    return names
 
 
 def identity_table(all_results, plots_by_fn):
@@ -1108,7 +1369,7 @@ def regions_discussion(results_by_fn, cmath_rows):
         c0 = [r["c0"][2] for r in rs if r["c0"][0] == "ok"]
         c = [r["c"][2] for r in rs if r["c"][0] == "ok"]
         out.append("| %s | %s | %s | %d | %s | %s |" % (
-            LIBRARY_NAME[fn], region.split(": ")[1], what, len(rs),
+            LIBRARY_NAME[fn], cell(region.split(": ")[1]), cell(what), len(rs),
             arrow(sum(1 for r in rs if plainly_wrong(r["c0"])),
                   sum(1 for r in rs if plainly_wrong(r["c"]))),
             arrow(max(c0) if c0 else None, max(c) if c else None)))
@@ -1197,10 +1458,23 @@ def main():
                         help="where accuracy.md and accuracy/ go (default: docs/)")
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2),
                         help="worker processes (default: half the cores)")
+    parser.add_argument("--check-parts", nargs="?", const="all", metavar="FUNCTIONS",
+                        help="with --check: fail on every plainly wrong part too, of all "
+                             "functions or of those named (cx_tan,tanh,...)")
+    parser.add_argument("--wrong", action="store_true",
+                        help="list every plainly wrong part on the grids and the cmath cases "
+                             "(no report is written), then the counts by region")
+    parser.add_argument("--only", metavar="FUNCTIONS",
+                        help="with --wrong: the functions to list, comma-separated, as "
+                             "cx_tan,tanh,acos (default: all)")
     args = parser.parse_args()
     if not os.access(args.probe, os.X_OK):
         raise SystemExit("no accuracy_probe at %s: build it with "
                          "'cmake --build --preset native --target accuracy_probe'" % args.probe)
+    if args.wrong:
+        sys.exit(list_wrong(args))
+    if args.only:
+        raise SystemExit("--only goes with --wrong; the report covers every function")
     started = time.time()
 
     grids = {fn: grid(fn, args.quick) for fn, _, _ in FUNCTIONS}
@@ -1243,7 +1517,86 @@ def main():
     print("wrote %s and %d maps in %.0f s" % (os.path.join(args.out, "accuracy.md"),
                                               len(PLOT_REGIONS), elapsed))
     if args.check:
-        sys.exit(check(results_by_fn, case_results, plots_by_fn))
+        held = selected(None if args.check_parts == "all" else args.check_parts) \
+            if args.check_parts else ()
+        sys.exit(check(results_by_fn, case_results, plots_by_fn, held))
+
+
+def selected(only):
+    """The probe names of the functions --only names (cx_tan, tan, acos ...)."""
+    names = [f for f, _, _ in FUNCTIONS]
+    if not only:
+        return names
+    chosen = []
+    for item in only.split(","):
+        item = item.strip()
+        fn = item[3:] if item.startswith("cx_") else item
+        if fn not in names:
+            raise SystemExit("--only: no function %r (known: %s)" % (item, ", ".join(names)))
+        chosen.append(fn)
+    return chosen
+
+
+def list_wrong(args):
+    """The listing: every plainly wrong part of the chosen functions on the
+    full grids (or the quick sample) and the cmath cases, then the counts by
+    function and region. Parts that are the formula's own (its exact value
+    is itself plainly wrong there) are counted, not listed."""
+    started = time.time()
+    fns = selected(args.only)
+    rows = [(fn, x, None) for fn in fns for x in grid(fn, args.quick)]
+    rows += [(fn, x, case_id) for case_id, fn, x, _ in cmath_cases() if fn in fns]
+    answers = run_probe(args.probe, [(fn, x) for fn, x, _ in rows])
+    tasks = [(fn, x, lib, c, None) for (fn, x, _), (lib, c) in zip(rows, answers)]
+    with multiprocessing.Pool(args.jobs) as pool:
+        found = pool.map(measure_wrong, tasks, chunksize=4)
+    counts = {}
+    listed = 0
+    for (fn, x, case_id), r in zip(rows, found):
+        if r is None:
+            continue
+        for i in r["wrong"]:
+            key = (fn, r["region"])
+            count_of = counts.setdefault(key, {"wrong": 0, "formula": 0})
+            if r["formula"][i]:
+                count_of["formula"] += 1
+                continue
+            count_of["wrong"] += 1
+            listed += 1
+            print(wrong_line(r, i, case_id))
+    print()
+    print("%-14s %-34s %8s %10s" % ("function", "region", "wrong", "formula's"))
+    for fn in fns:
+        for (f, region), c in sorted(counts.items()):
+            if f == fn:
+                print("%-14s %-34s %8d %10d" % (LIBRARY_NAME[fn], region, c["wrong"], c["formula"]))
+    print("%d plainly wrong parts listed, %d points, %.0f s" % (
+        listed, len(rows), time.time() - started))
+    return 0
+
+
+def wrong_line(r, i, case_id):
+    """One plainly wrong part of the listing, and a line to feed the probe."""
+    fn, x = r["fn"], r["x"]
+    got, before = r["lib"][i], r["dbl"][i]
+    careful = sorted(m for m in r["met"] if ":" in m)
+    notes = [("cmath " + case_id) if case_id else None,
+             "other side of the cut" if r["cut"] else None,
+             ("careful: " + ", ".join(careful)) if careful else None,
+             "C library overflowed" if "overflow" in r["met"] else None,
+             "wide" if "range" in r["met"] else None]
+    return ("%s%s %s: %s, true %s, %s ulps (before: %s, %s ulps) | %s%s\n"
+            "    %s %s" % (
+                LIBRARY_NAME[fn], show_input(x), ("re", "im")[i], show_part(got),
+                "%.6e" % r["true_d"][i], fmt(r["errors"][i][0]), show_part(before),
+                fmt(r["before"][i][0]), r["region"],
+                "".join("; " + n for n in notes if n),
+                fn, " ".join(v.hex() for v in x)))
+
+
+def show_part(v):
+    """A double of the listing: its shortest decimal and its hex."""
+    return "%r (%s)" % (v, v.hex()) if math.isfinite(v) else repr(v)
 
 
 def kind_of(x):
@@ -1285,7 +1638,7 @@ def exact_matches_ieee():
     return failures
 
 
-def check(results_by_fn, case_results, plots_by_fn):
+def check(results_by_fn, case_results, plots_by_fn, parts_held=()):
     """What the ctest asserts; returns the exit status.
 
     1. This report's true values round to the correctly rounded expected
@@ -1294,13 +1647,17 @@ def check(results_by_fn, case_results, plots_by_fn):
        differs where that evaluation took an intermediate out of range or
        passed a guarded region; no result of a region is further from the
        true value than before, and no zero of the formula loses its sign.
-    3. No result is plainly wrong against its formula (column c), apart from
-       the points where the C library's exp, cosh or sinh overflows and where
-       the formula itself is plainly wrong; cx_gamma, whose own formula is
-       further off, is not held to it.
+    3. No result is plainly wrong in norm against its formula (column c),
+       apart from the points where the C library's exp, cosh or sinh
+       overflows (which the plainly wrong parts count) and where the formula
+       itself is plainly wrong; cx_gamma, whose own formula is further off,
+       is not held to it.
     4. The exact arithmetic treats signed zeros, infinities and NaN as IEEE
        doubles and the C library do, so the exact formula takes the same
-       branches and the same side of every cut."""
+       branches and the same side of every cut.
+    5. With --check-parts, no part of the functions it names is plainly
+       wrong against the true value (the formula's own parts apart), on the
+       grids and the cmath cases."""
     failed = False
 
     def fail(text):
@@ -1326,6 +1683,10 @@ def check(results_by_fn, case_results, plots_by_fn):
             fail("a zero lost its sign: " + where)
         if r["fn"] != "gamma" and plainly_wrong(r["c"]) and not apart(r):
             fail("plainly wrong against its formula: " + where)
+        for i, formulas_own in part_verdicts(r):
+            if r["fn"] in parts_held and not formulas_own:
+                fail("plainly wrong %s part (%s ulps, true %r): %s" % (
+                    ("real", "imaginary")[i], fmt(r["p"][i][0]), r["true_d"][i], where))
     for fn, points in plots_by_fn.items():
         unexplained = sum(1 for _, reason, _ in points if reason == "unexplained")
         far = sum(1 for _, _, f in points if f)

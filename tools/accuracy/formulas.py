@@ -290,7 +290,8 @@ class Exact:
     inf = Real(INF, False, True)
 
 
-def _libm(name, arity):
+def c_library(name, arity=1):
+    """The C library's real function of that name, on doubles."""
     f = getattr(ctypes.CDLL(ctypes.util.find_library("m")), name)
     f.restype = ctypes.c_double
     f.argtypes = [ctypes.c_double] * arity
@@ -340,7 +341,7 @@ def _d_div(x, y):
     return _product(_ieee_div(x, y), x, y, lambda: Fraction(x) / Fraction(y))
 
 
-_pow = _libm("pow", 2)
+_pow = c_library("pow", 2)
 
 
 def _d_pow(x, y):
@@ -352,7 +353,7 @@ def _d_pow(x, y):
 
 
 def _overflowing(name):
-    f = _libm(name, 1)
+    f = c_library(name, 1)
 
     def g(x):
         r = f(x)
@@ -373,12 +374,12 @@ class Double:
     mul = staticmethod(_d_mul)
     div = staticmethod(_d_div)
     neg = staticmethod(lambda x: -x)
-    sin, cos, tan = (staticmethod(_libm(n, 1)) for n in ("sin", "cos", "tan"))
+    sin, cos, tan = (staticmethod(c_library(n, 1)) for n in ("sin", "cos", "tan"))
     sinh, cosh = staticmethod(_overflowing("sinh")), staticmethod(_overflowing("cosh"))
-    tanh = staticmethod(_libm("tanh", 1))
+    tanh = staticmethod(c_library("tanh", 1))
     exp = staticmethod(_overflowing("exp"))
-    log, sqrt, floor = (staticmethod(_libm(n, 1)) for n in ("log", "sqrt", "floor"))
-    atan2, pow = staticmethod(_libm("atan2", 2)), staticmethod(_d_pow)
+    log, sqrt, floor = (staticmethod(c_library(n, 1)) for n in ("log", "sqrt", "floor"))
+    atan2, pow = staticmethod(c_library("atan2", 2)), staticmethod(_d_pow)
     isinf = staticmethod(math.isinf)
     inf = math.inf
 
