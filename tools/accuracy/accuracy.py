@@ -62,6 +62,7 @@ FUNCTIONS = [
     ("atanh", "cx_atanh", "catanh"),
     ("proj", "cx_proj", "cproj"), ("gamma", "cx_gamma", "tgamma (real z only)"),
     ("abs", "cx_abs", "cabs"), ("arg", "cx_arg", "carg"), ("polar", "cx_polar", "(none)"),
+    ("mul", "cx_mul (operator *)", "z * w"), ("div", "cx_div (operator /)", "z / w"),
 ]
 LIBRARY_NAME = {f: name for f, name, _ in FUNCTIONS}
 C_NAME = {f: c for f, _, c in FUNCTIONS}
@@ -228,10 +229,193 @@ def pow_points(rng):
     return [(a, b, c, d) for a, b in bases for c, d in EXPONENTS]
 
 
+# Aimed points: where a part is plainly wrong or likely to be, whether the C
+# library's exp, cosh or sinh of a part overflows while the value is an
+# ordinary double, or a step under one part cancels. Each function's aim
+# draws from its own seeded generator, so the other points stay as they are.
+BIG = sys.float_info.max
+LOG_BIG = math.log(BIG) - 0.01  # with room for the last roundings
+
+
+def _sign(rng):
+    return rng.choice((1.0, -1.0))
+
+
+def _log_uniform(rng, lo, hi):
+    """10^u for u uniform in lo .. hi."""
+    return 10.0 ** rng.uniform(lo, hi)
+
+
+def past_overflow_points(fn, rng):
+    """Where the C library's exp, cosh or sinh of a part overflows but every
+    part of the value stays below the largest double."""
+    points = []
+    if fn in ("tanh", "tan"):  # tanh is ±1 + a tiny imaginary part
+        for k in range(48):
+            x = rng.uniform(709.8, 760) if k % 3 == 0 else _log_uniform(rng, 2.852, 300)
+            p = (_sign(rng) * x, rng.uniform(-3.2, 3.2))
+            points.append(p[::-1] if fn == "tan" else p)
+    elif fn in ("exp", "sinh", "cosh"):  # e^|x| overflows, cos y or sin y brings it back
+        while len(points) < 48:
+            x, y = rng.uniform(709.79, 710.47), rng.uniform(-math.pi, math.pi)
+            size = x + math.log(max(abs(math.cos(y)), abs(math.sin(y))))
+            if size - (0 if fn == "exp" else math.log(2)) < LOG_BIG:
+                points.append((x if fn == "exp" else _sign(rng) * x, y))
+    elif fn in ("sin", "cos"):  # cosh y overflows just past 710.48, Re z near ±π/4
+        while len(points) < 48:
+            x = _sign(rng) * (math.pi / 4 + rng.uniform(-0.4, 0.4)) + rng.choice((0, math.pi))
+            y = _sign(rng) * rng.uniform(710.48, 710.83)
+            if abs(y) - math.log(2) + math.log(max(abs(math.sin(x)), abs(math.cos(x)))) < LOG_BIG:
+                points.append((x, y))
+    elif fn == "gamma":
+        # The reflection's sin(πz) overflows from |Im z| = 226 while Γ is 1e-100 .. 1e-300.
+        for _ in range(48):
+            points.append((rng.uniform(-6, 0.5), _sign(rng) * rng.uniform(227, 440)))
+        # Left of -95 Γ is 1e-150 .. 1e-308, real arguments included.
+        for n in range(95, 172, 4):
+            points.append((-n - 0.5, 0.0))
+        for _ in range(36):
+            points.append((rng.uniform(-178, -95), rng.choice((0.0, 0.5, -1.0, 3.0, -7.5))))
+    elif fn == "pow":  # near the unit circle to a large real power
+        bases = [(1.0, 2.0 ** -k) for k in (20, 23, 26, 30)] + [(0.6, 0.8), (-0.8, 0.6)]
+        for _ in range(6):
+            t = rng.uniform(-math.pi, math.pi)
+            bases.append((math.cos(t), math.sin(t)))
+        bases += [(1 - 2.0 ** -40, 2.0 ** -25), (-(1 + 2.0 ** -45), -(2.0 ** -22))]
+        exponents = [2.0 ** 20, 1e7 + 0.5, 2.0 ** 30, 1e12, 1e15, 2.0 ** 53 + 2, 2.0 ** 61,
+                     -1e15, -(2.0 ** 40)]
+        points = [(a, b, c, 0.0) for a, b in bases for c in exponents]
+    return points
+
+
+def cancelling_points(fn, rng):
+    """Where a step under one part cancels, and the part is small beside the
+    other: the tangents' real part once the growing part passes about 10,
+    the logarithms near the unit circle, the inverse functions just off an
+    axis and at large |z|, the square root and powers next to the negative
+    real axis."""
+    points = []
+    if fn in ("tan", "tanh"):
+        for k in range(120):
+            grow = _sign(rng) * _log_uniform(rng, 1, math.log10(710))
+            other = rng.uniform(-math.pi, math.pi) if k % 3 else _sign(rng) * _log_uniform(rng, -8, 3)
+            points.append((other, grow) if fn == "tan" else (grow, other))
+    elif fn in ("log", "log10"):
+        for k in range(120):
+            t = rng.uniform(-math.pi, math.pi)
+            r = 1 + rng.randint(-4, 4) * 2.0 ** -52 if k % 2 else 1.0
+            points.append((r * math.cos(t), r * math.sin(t)))
+        for _ in range(24):  # next to 1 and -1, a tiny imaginary part
+            points.append((rng.choice((1.0, 1 - 2.0 ** -52, -1.0, -(1 + 2.0 ** -52))),
+                           _sign(rng) * _log_uniform(rng, -150, -13)))
+    elif fn in ("asin", "acos", "atan", "asinh", "acosh", "atanh"):
+        for k in range(160):  # the other part below 2^-30 of one
+            big = _sign(rng) * _log_uniform(rng, -3, 3)
+            small = _sign(rng) * abs(big) * 10.0 ** -rng.uniform(9, 300)
+            if abs(small) < 1e-306:
+                small = _sign(rng) * 1e-306
+            points.append((big, small) if k % 2 else (small, big))
+        for _ in range(20):  # near zero, the parts far apart in size
+            points.append((_sign(rng) * _log_uniform(rng, -300, -20),
+                           _sign(rng) * _log_uniform(rng, -300, -20)))
+        if fn in ("atan", "atanh"):  # large |z|: the small part is about 1/z's
+            for _ in range(80):
+                r, t = _log_uniform(rng, 8, 305), rng.uniform(-math.pi, math.pi)
+                points.append((r * math.cos(t), r * math.sin(t)))
+    elif fn in ("sqrt", "pow"):  # next to the negative real axis
+        exponents = [(0.5, 0.0)] if fn == "sqrt" else [(0.5, 0.0), (1.5, 0.0), (-0.5, 0.0),
+                                                      (1.0 / 3, 0.0), (2.5, 0.0)]
+        for _ in range(80):
+            big = _log_uniform(rng, -300, 300)
+            small = max(big * 10.0 ** -rng.uniform(8, 300), 1e-306)
+            for c, d in exponents[:1] if fn == "sqrt" else [rng.choice(exponents)]:
+                points.append((-big, _sign(rng) * small, c, d))
+        if fn == "sqrt":
+            points = [p[:2] for p in points]
+    return points
+
+
+def operator_points(fn, rng):
+    """Operands of cx_mul and cx_div: the axes and magnitudes of the unary
+    grids paired at random, a box, operands whose products cancel in a part
+    (a·c ≈ b·d), products and quotients below the normal range, and parts
+    beyond 2^±500 where the library carries the operation wide."""
+    values = [0.0, -0.0] + signed(TINY + MEDIUM + NEAR_ONE + LARGE + BEYOND)
+    points = [tuple(rng.choice(values) for _ in range(4)) for _ in range(600)]
+    points += [tuple(rng.uniform(-4, 4) for _ in range(4)) for _ in range(300)]
+    for k in range(200):
+        a, b, c = (_sign(rng) * _log_uniform(rng, -3, 3) for _ in range(3))
+        eta = 0.0 if k % 5 == 0 else _sign(rng) * 2.0 ** -rng.uniform(20, 60)
+        # the part that cancels: mul re ac − bd, im ad + bc; div re ac + bd, im bc − ad
+        which = k % 2
+        if fn == "mul":
+            d = a * c / b if which == 0 else -b * c / a
+        else:
+            d = -a * c / b if which == 0 else b * c / a
+        p = (a, b, c, d * (1 + eta))
+        scale = rng.choice((0, 0, 400, -400))
+        points.append(tuple(math.ldexp(v, scale) for v in p[:2]) + p[2:])
+    for _ in range(150):  # a part of the result below 2^-1022, about 2^t
+        t = rng.randint(-1074, -1023)
+        m = [rng.uniform(1, 2) * _sign(rng) for _ in range(4)]
+        if fn == "mul":  # 2^e1 times 2^(t - e1), one operand beyond 2^-500
+            e1 = rng.randint(-600, -450)
+            p = (math.ldexp(m[0], e1), rng.choice((0.0, math.ldexp(m[1], e1 - rng.randint(0, 8)))),
+                 math.ldexp(m[2], t - e1), rng.choice((0.0, math.ldexp(m[3], t - e1))))
+        else:  # 2^(t + e) over 2^e
+            e = rng.randint(0, 60)
+            p = (math.ldexp(m[0], t + e), rng.choice((0.0, math.ldexp(m[1], t + e))),
+                 math.ldexp(m[2], e), rng.choice((0.0, math.ldexp(m[3], e - rng.randint(0, 8)))))
+        points.append(p)
+    if fn == "mul":  # real operands with a subnormal product: one rounding, or two?
+        for _ in range(1000):
+            e1 = rng.randint(-600, -450)
+            points.append((_sign(rng) * math.ldexp(rng.uniform(1, 2), e1), 0.0,
+                           _sign(rng) * math.ldexp(rng.uniform(1, 2), rng.randint(-1074, -1023) - e1),
+                           0.0))
+    for _ in range(150):  # parts beyond 2^±500
+        points.append(tuple(_sign(rng) * math.ldexp(rng.uniform(1, 2),
+                                                    rng.choice((1, -1)) * rng.randint(480, 1020))
+                            for _ in range(4)))
+    points += [(1e200, 1e200, 1e200, 1e200), (1e-200, 1e-200, 1e-200, 1e-200),
+               (1e300, -1e300, 1e-300, 1e-300)]
+    return points
+
+
+# Inputs named in bug reports, kept as fixed points: each where a part was
+# plainly wrong, or (cx_cosh(800 + 0i), cx_sinh(±800 + 1i)) where the exact
+# value itself overflows and the point stays out.
+FIXED_POINTS = {
+    "tanh": [(-737.6086, 0.3734), (34.93, -103.43)],
+    "tan": [(-0.2587, 756.1978), (0.7, 20.0)],
+    "sinh": [(710.2150, -2.8952), (800.0, 1.0), (-800.0, 1.0)],
+    "cosh": [(800.0, 0.0), (800.0, -0.0)],
+    "sin": [(0.8690, -710.6456)],
+    "gamma": [(-3.8722, 306.0946), (-100.5, 0.0), (-100.5, 0.5), (-169.5, 0.0)],
+    "pow": [(1.0, 2.0 ** -30, 2.0 ** 61, 0.0), (0.6, 0.8, 1e15, 0.0)],
+    "mul": [(float.fromhex("0x1.38992fd092b1ep-523"), 0.0,
+             float.fromhex("0x1.64bd592ed625ep-500"), 0.0)],
+    "atan": [(-4.880e240, -4.866e240)],
+    "atanh": [(1e300, 1.0)],
+    "log": [(0.6, 0.8)],
+    "log10": [(1.0, 7.7e-19)],
+    "sqrt": [(-1.904e295, 1.733e271)],
+    "asin": [(0.6031, -2.510e-280)],
+    "acosh": [(1.275e-235, -2.711e-296)],
+}
+
+
+def aimed_points(fn):
+    rng = random.Random(zlib.crc32(("aimed " + fn).encode()))
+    return past_overflow_points(fn, rng) + cancelling_points(fn, rng)
+
+
 def grid(fn, quick):
     """The fixed inputs of one function; quick keeps a seeded sample of them."""
     rng = random.Random(zlib.crc32(fn.encode()))
-    if fn == "pow":
+    if fn in ("mul", "div"):
+        points = operator_points(fn, rng)
+    elif fn == "pow":
         points = pow_points(rng)
     elif fn == "polar":
         points = polar_points(rng)
@@ -246,7 +430,8 @@ def grid(fn, quick):
         else:
             points += ring_points(LARGE, 32) + ring_points(BEYOND, 16)
         points += overflow_band(fn) + random_points(rng, 1200)
-    points = [tuple(float(v) for v in p) for p in points]
+    fixed = [tuple(float(v) for v in p) for p in FIXED_POINTS.get(fn, [])]
+    points = fixed + [tuple(float(v) for v in p) for p in points + aimed_points(fn)]
     if len(points[0]) == 2:
         points = [p for p in points if p not in SINGULAR.get(fn, ())]
     if fn == "gamma":  # the poles
@@ -258,8 +443,10 @@ def grid(fn, quick):
         if key not in seen:
             seen.add(key)
             unique.append(p)
-    if quick:
-        unique = random.Random(1).sample(unique, min(len(unique), 150))
+    if quick:  # the fixed points, and a seeded sample of the rest
+        kept = [p for p in unique if p in fixed]
+        rest = [p for p in unique if p not in fixed]
+        unique = kept + random.Random(1).sample(rest, min(len(rest), 150))
     return unique
 
 
@@ -297,12 +484,12 @@ def _exact_operation(fn, x):
 
 def _subnormal_result(fn, x):
     parts, _ = _exact_operation(fn, x)
-    return any(0 < abs(v) < TINY_NORMAL for v in parts)
+    return any(0 < abs(v) < Fraction(TINY_NORMAL) for v in parts)
 
 
 def _cancelling(fn, x):
     _, terms = _exact_operation(fn, x)
-    return any(s + t != 0 and abs(s + t) < 2.0 ** -20 * max(abs(s), abs(t)) for s, t in terms)
+    return any(s + t != 0 and abs(s + t) * 2 ** 20 < max(abs(s), abs(t)) for s, t in terms)
 
 
 ALL_FUNCTIONS = None  # a region of every function
@@ -553,12 +740,14 @@ def reason_of(lib, dbl, met):
 
 def further(now, before):
     """Whether a result is further from the true value than the earlier one,
-    in norm ulps: a finite result never is than an infinite or NaN one."""
+    in norm ulps, beyond the last bit: a careful form may round the other
+    way, within an ulp. A finite result never is further than an infinite
+    or NaN one."""
     if now[0] == "kind":
         return before[0] != "kind"
     if before[0] == "kind":
         return False
-    return now[2] > before[2]
+    return now[2] > before[2] and now[2] > 1
 
 
 PLAIN = 2.0 ** 32  # beyond this many ulps in norm a result is plainly wrong
@@ -843,12 +1032,9 @@ def arrow(before, now):
 
 
 def apart(r):
-    """Why a plainly wrong (c) is not the evaluation's: the C library's exp,
-    cosh or sinh overflowed on a finite argument, whose double result the
-    formula takes as it is; or the formula's own value is itself plainly
-    wrong (d), so that evaluating it exactly would not make the result right."""
-    if "overflow" in r["met"]:
-        return "overflow"
+    """Why a plainly wrong (c) is not the evaluation's: the formula's own
+    value is itself plainly wrong (d), so that evaluating it exactly would
+    not make the result right."""
     if plainly_wrong(r["d"]) and r["d"][0] != "cut":
         return "formula"
     return None
@@ -1227,6 +1413,16 @@ def plainly_wrong_table(results_by_fn, case_results):
             out.append("| %s | %s | %d | %s | %d | %s | %s |" % (
                 name, cell(region), len(rs), arrow(before, now), formula, fmt(worst_v),
                 "`%s`" % show_input(worst_r["x"]) if worst_r and worst_v > PLAIN else ""))
+    single = [r for r in results_by_fn.get("mul", []) if r["status"] == "ok"
+              and r["x"][1] == 0 and r["x"][3] == 0 and 0 < abs(r["true_d"][0]) < TINY_NORMAL]
+    twice = [r for r in single if r["lib"][0] != r["true_d"][0]]
+    out += ["", "cx_mul of two real operands whose product is subnormal: its real part is the "
+            "one product a·c, which a single rounding gives exactly as the double product "
+            "does. %d of %d such results on the grid are not that product rounded once%s." % (
+                len(twice), len(single),
+                " (the wide path rounds twice), e.g. `%s` gives %s, a·c rounds to %s" % (
+                    show_input(twice[0]["x"]), twice[0]["lib"][0].hex(),
+                    twice[0]["true_d"][0].hex()) if twice else "")]
     out.append("")
     return out
 
@@ -1644,14 +1840,16 @@ def check(results_by_fn, case_results, plots_by_fn, parts_held=()):
     1. This report's true values round to the correctly rounded expected
        values of every finite cmath case: the reference itself is right.
     2. Every result is its formula evaluated in doubles bit for bit, or
-       differs where that evaluation took an intermediate out of range or
-       passed a guarded region; no result of a region is further from the
-       true value than before, and no zero of the formula loses its sign.
-    3. No result is plainly wrong in norm against its formula (column c),
-       apart from the points where the C library's exp, cosh or sinh
-       overflows (which the plainly wrong parts count) and where the formula
-       itself is plainly wrong; cx_gamma, whose own formula is further off,
-       is not held to it.
+       differs where that evaluation took an intermediate out of range, met
+       the C library's exp, cosh or sinh overflowing, or passed a guarded
+       region; no result of a region or of such an overflow is further from
+       the true value than before (by more than its last bit), and no zero
+       of the formula loses its sign.
+    3. No result that differs from its formula in doubles is plainly wrong
+       in norm against its formula (column c), apart from the points where
+       the formula itself is plainly wrong; cx_gamma, whose own formula is
+       further off, is not held to it. (The results that are as they were
+       are counted in the report, plainly wrong or not.)
     4. The exact arithmetic treats signed zeros, infinities and NaN as IEEE
        doubles and the C library do, so the exact formula takes the same
        branches and the same side of every cut.
@@ -1681,8 +1879,8 @@ def check(results_by_fn, case_results, plots_by_fn, parts_held=()):
             fail("further from the true value in a region: " + where)
         if not r["zero_signs"]:
             fail("a zero lost its sign: " + where)
-        if r["fn"] != "gamma" and plainly_wrong(r["c"]) and not apart(r):
-            fail("plainly wrong against its formula: " + where)
+        if r["fn"] != "gamma" and r["reason"] and plainly_wrong(r["c"]) and not apart(r):
+            fail("changed and plainly wrong against its formula: " + where)
         for i, formulas_own in part_verdicts(r):
             if r["fn"] in parts_held and not formulas_own:
                 fail("plainly wrong %s part (%s ulps, true %r): %s" % (

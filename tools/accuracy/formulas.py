@@ -674,11 +674,24 @@ FORMULAS = {
 }
 
 
+def F_mul(A, z, w):
+    """cx_mul, the script operator *: the product as the formulas take it."""
+    return cmul(A, z, w)
+
+
+def F_div(A, z, w):
+    """cx_div, the script operator /."""
+    return cdiv(A, z, w)
+
+
+BINARY = {"pow": F_pow, "mul": F_mul, "div": F_div}
+
+
 def evaluate(A, fn, x):
     """The formula of fn in the arithmetic A at the double input x."""
     args = [A.of(v) for v in x]
-    if fn == "pow":
-        return F_pow(A, (args[0], args[1]), (args[2], args[3]))
+    if fn in BINARY:
+        return BINARY[fn](A, (args[0], args[1]), (args[2], args[3]))
     return FORMULAS[fn](A, (args[0], args[1]))
 
 
@@ -845,10 +858,26 @@ def _true_offset(fn, x, flip):
     return parts[0], parts[1], converged
 
 
+def _true_operation(fn, x):
+    """The product or quotient of two complex doubles: the product exactly,
+    the quotient of the exact numerators and divisor to 300 bits."""
+    a, b, c, d = (mpf(v) for v in x)
+    e = dict(exact=True)
+    if fn == "mul":
+        return (mpmath.fsub(mpmath.fmul(a, c, **e), mpmath.fmul(b, d, **e), **e),
+                mpmath.fadd(mpmath.fmul(a, d, **e), mpmath.fmul(b, c, **e), **e), True)
+    den = mpmath.fadd(mpmath.fmul(c, c, **e), mpmath.fmul(d, d, **e), **e)
+    re = mpmath.fadd(mpmath.fmul(a, c, **e), mpmath.fmul(b, d, **e), **e)
+    im = mpmath.fsub(mpmath.fmul(b, c, **e), mpmath.fmul(a, d, **e), **e)
+    return mpmath.fdiv(re, den, prec=300), mpmath.fdiv(im, den, prec=300), True
+
+
 def true_value(fn, x, other_side=False):
     """The true value of fn at the double input x, as (re, im, converged).
     A zero part of z = x[0] + x[1]i names the side of an axis; other_side
     takes the value from the opposite side (for pow, of the base)."""
+    if fn in ("mul", "div"):
+        return _true_operation(fn, x)
     if fn == "polar":
         with mp.workprec(256):
             r, t = mpf(x[0]), mpf(x[1])
