@@ -1,14 +1,29 @@
 #!/usr/bin/python3
 """accuracy.py: the accuracy report of the cx_ functions, docs/accuracy.md and
-one error map per function under docs/accuracy/.
+one error map per function under docs/accuracy/; and a listing of the parts
+that are plainly wrong, for whoever mends them.
 
     cmake --preset native && cmake --build --preset native --target accuracy_probe
-    /usr/bin/python3 tools/accuracy/accuracy.py            # full run, about a minute
+    /usr/bin/python3 tools/accuracy/accuracy.py            # full run, a minute or two
     /usr/bin/python3 tools/accuracy/accuracy.py --quick --out /tmp/acc   # smoke run
     /usr/bin/python3 tools/accuracy/accuracy.py --quick --check --out DIR  # the ctest
+    /usr/bin/python3 tools/accuracy/accuracy.py --wrong --only cx_tan,cx_tanh
+    /usr/bin/python3 tools/accuracy/accuracy.py --wrong --probe build/x86/tools/accuracy/accuracy_probe
 
 --jobs sets the worker processes (default: half the cores); --probe the
-accuracy_probe to use (default: the native preset's).
+accuracy_probe to use (default: the native preset's; the x86 preset builds
+one too, whose libm is glibc's i386 one). The identity check (below) rebuilds
+results with this machine's C library, so it holds for the native probe.
+
+--wrong lists, for the functions --only names (default: all), every part that
+is plainly wrong on the full grids (with --quick, the quick sample) and on the
+cmath cases: the call, the part, the result and the true value, the error in
+ulps, the result before (the formula in doubles), the region of the plane
+(PLANE_REGIONS) and the careful regions the formula passed (REGION_TESTS in
+formulas.py), then a line to feed the probe; last, the counts by function and
+region. It writes no report and takes seconds a function. --check-parts
+[FUNCTIONS] makes --check fail on every plainly wrong part too, of all
+functions or of those named.
 
 Needs Debian's python3 with python3-mpmath and python3-matplotlib
 (apt-get install python3-mpmath python3-matplotlib), and the accuracy_probe
@@ -17,15 +32,21 @@ library on the same double inputs.
 
 For each function it builds a fixed grid of double inputs (the axes with
 tiny and signed zero parts, the unit circle, the branch cuts and points, large
-arguments, a seeded random spread) and measures, in units in the last place:
+arguments, a seeded random spread, points aimed where a part goes wrong, and
+inputs from bug reports) and measures, in units in the last place:
   (a) this library against the true value (mpmath at high precision),
   (b) the C library's counterpart against the true value,
   (c) this library against the exact value of its own formula (formulas.py),
   (d) the exact formula against the true value: the formula's own error.
-It also rebuilds every result from the formula in doubles (formulas.py, with
-the C library's real functions): a result that differs is not its formula's.
-Then it runs the finite cases of CPython's cmath test file, whose expected
-values are correctly rounded, and counts how many this library meets.
+Each part is also judged on its own against its true part: plainly wrong
+beyond 2^32 ulps of it (part_errors says how zero and subnormal true parts
+are judged). It also rebuilds every result from the formula in doubles
+(formulas.py, with the C library's real functions): a result that differs is
+not its formula's unless what that evaluation met explains it (an
+intermediate out of range, the C library's exp, cosh or sinh overflowing, a
+careful region). Then it runs the finite cases of CPython's cmath test file,
+whose expected values are correctly rounded, and counts how many this
+library meets. cx_mul and cx_div are the operators * and /.
 """
 import argparse
 import math
@@ -727,15 +748,21 @@ def same_bits(p, q):
 def reason_of(lib, dbl, met):
     """Why the library's result differs from its formula evaluated in doubles:
     None when it does not; "range" when that evaluation took an intermediate
-    out of the double range; "region" when it passed a guarded region; else
-    "unexplained", which is a fault."""
+    out of the double range; "overflow" when the C library's exp, cosh or
+    sinh overflowed there on a finite argument; "region" when it passed a
+    guarded region; else "unexplained", which is a fault."""
     if same_bits(lib, dbl):
         return None
     if "range" in met:
         return "range"
+    if "overflow" in met:
+        return "overflow"
     if any(":" in m for m in met):
         return "region"
     return "unexplained"
+
+
+CHECKED_REASONS = ("region", "overflow")  # held to be no further from the true value
 
 
 def further(now, before):
@@ -887,7 +914,7 @@ def measure_plot(task):
     if not all(math.isfinite(formulas.to_double(v)) for v in (tre, tim)):
         return None, reason, False
     now, before = compare(fn, lib, (tre, tim)), compare(fn, dbl, (tre, tim))
-    far = reason == "region" and further(now, before)
+    far = reason in CHECKED_REASONS and further(now, before)
     if now[0] != "ok":
         return None, reason, far
     return math.log10(max(now[1], 0.01)), reason, far
@@ -1045,18 +1072,17 @@ def classify(results, plots_by_fn):
     and error maps."""
     rows = {}
     for fn, _, _ in FUNCTIONS:
-        rows[fn] = {"total": 0, "same": 0, "range": 0, "region": 0, "region_fine": 0,
-                    "further": 0, "zero_signs": 0, "unexplained": 0}
+        rows[fn] = {"total": 0, "same": 0, "range": 0, "overflow": 0, "region": 0,
+                    "region_fine": 0, "further": 0, "zero_signs": 0, "unexplained": 0}
     for r in results:
         row = rows[r["fn"]]
         row["total"] += 1
         reason = r["reason"]
         row[reason or "same"] += 1
-        if reason == "region":
-            if r["status"] == "ok" and not plainly_wrong(r["c0"]):
-                row["region_fine"] += 1
-            if r["status"] == "ok" and further(r["a"], r["a0"]):
-                row["further"] += 1
+        if reason == "region" and r["status"] == "ok" and not plainly_wrong(r["c0"]):
+            row["region_fine"] += 1
+        if reason in CHECKED_REASONS and r["status"] == "ok" and further(r["a"], r["a0"]):
+            row["further"] += 1
         if r["status"] == "ok" and not r["zero_signs"]:
             row["zero_signs"] += 1
     for fn, points in plots_by_fn.items():
@@ -1449,32 +1475,34 @@ def identity_table(all_results, plots_by_fn):
            "doubles, the library before. The evaluation in doubles also records what it met "
            "(formulas.py): an intermediate out of the double range (a sum, product or "
            "quotient that overflowed, a product or quotient that underflowed inexactly, a "
-           "real power beyond the range), and the guarded regions the library tests for, "
-           "each with the library's own test. A result may differ only for one of these "
-           "reasons: *range*, where the library carried the intermediates wide, or "
-           "*region*, where it evaluated a step carefully. A difference for no reason "
-           "(*unexplained*) is a fault, as is a region result further from the true value "
-           "than before (in norm ulps), or a zero of the formula whose sign the earlier "
-           "result had and the new one lost; the check of the test suite fails on any of "
-           "them.", "",
-           "| function | results | as before, bit for bit | range | region | region, not "
-           "plainly wrong before | further from the true value | zero sign lost "
+           "real power beyond the range), the C library's exp, cosh or sinh overflowing on "
+           "a finite argument, and the guarded regions the library tests for, each with "
+           "the library's own test (`REGION_TESTS` in formulas.py). A result may differ only "
+           "for one of these reasons: *range*, where the library carried the intermediates "
+           "wide; *overflow*, where it carried past the C library's overflow; or *region*, "
+           "where it evaluated a step carefully. A difference for no reason (*unexplained*) "
+           "is a fault, as is a region or overflow result further from the true value than "
+           "before (in norm ulps, by more than the last bit), or a zero of the formula whose "
+           "sign the earlier result had and the new one lost; the check of the test suite "
+           "fails on any of them.", "",
+           "| function | results | as before, bit for bit | range | overflow | region "
+           "| region, not plainly wrong before | further from the true value | zero sign lost "
            "| unexplained |",
-           "|---|---:|---:|---:|---:|---:|---:|---:|---:|"]
+           "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
     total = {}
     for fn, name, _ in FUNCTIONS:
         row = rows[fn]
         for key, v in row.items():
             total[key] = total.get(key, 0) + v
-        out.append("| %s | %d | %d | %d | %d | %d | %d | %d | %d |" % (
-            name, row["total"], row["same"], row["range"], row["region"], row["region_fine"],
-            row["further"], row["zero_signs"], row["unexplained"]))
-    out.append("| all | %d | %d | %d | %d | %d | %d | %d | %d |" % (
-        total["total"], total["same"], total["range"], total["region"], total["region_fine"],
-        total["further"], total["zero_signs"], total["unexplained"]))
+        out.append("| %s | %d | %d | %d | %d | %d | %d | %d | %d | %d |" % (
+            name, row["total"], row["same"], row["range"], row["overflow"], row["region"],
+            row["region_fine"], row["further"], row["zero_signs"], row["unexplained"]))
+    out.append("| all | %d | %d | %d | %d | %d | %d | %d | %d | %d |" % (
+        total["total"], total["same"], total["range"], total["overflow"], total["region"],
+        total["region_fine"], total["further"], total["zero_signs"], total["unexplained"]))
     out += ["", "*Region, not plainly wrong before* counts the results inside a guarded "
-            "region that changed although the earlier one was not plainly wrong; none of "
-            "them, nor any other result of a region, is further from the true value.", ""]
+            "region that changed although the earlier one was not plainly wrong; the column "
+            "after it counts the region and overflow results further from the true value.", ""]
     return out
 
 
@@ -1521,54 +1549,34 @@ def band_table(results_by_fn):
     return out
 
 
-# The guarded regions, as the library's comments name them: (function, the
-# region's name in formulas.py, what the careful step is).
-REGIONS = [
-    ("log", "log: near 1", "|re − 1| < 2^-10 and 2^-43 < |im| < 2^-10: log|z| as log1p(|z|² − 1)/2, "
-     "|z|² − 1 from exact squares (cx_log10 through cx_log)"),
-    ("sinh", "sinh: small Re z", "0 < |Re z| < 2^-9: the real part of e^z − e^−z as cos y·2 sinh x "
-     "(cx_tanh through cx_sinh)"),
-    ("cosh", "cosh: small Re z", "0 < |Re z| < 2^-9, Im z ≠ 0: the imaginary part of e^z + e^−z "
-     "as sin y·2 sinh x (cx_tanh through cx_cosh)"),
-    ("asin", "asin: near a branch point", "both parts of 1 − z² below 2^-20: its real part from "
-     "exact squares, log|a| as log1p((|a|² − |b|²)/|b|²)/4 with b = 1/a"),
-    ("asin", "asin: small z", "both parts below 2^-8: log|a| as above"),
-    ("asin", "asin: cancelling half-plane", "iz + √(1 − z²) keeps less than 2^-12 of iz: "
-     "it is taken as 1/(√(1 − z²) − iz)"),
-    ("acos", "acos: near a branch point", "as cx_asin, from 2^-12 near z = 1, where the "
-     "arccosine is small"),
-    ("atan", "atan: small z", "both parts below 2^-8: log|q| as log1p(−4u/|1 + iz|²)/2, iz = (u, v)"),
-    ("atan", "atan: large Im z", "|Im z| ≥ 2^53: the quotient's imaginary numerator as −2v"),
-    ("asinh", "asinh: near a branch point", "both parts of z² + 1 below 2^-20: as cx_asin"),
-    ("asinh", "asinh: small z", "both parts below 2^-8"),
-    ("asinh", "asinh: cancelling half-plane", "z + √(z² + 1) keeps less than 2^-12 of z: "
-     "1/(√(z² + 1) − z)"),
-    ("acosh", "acosh: near 1", "both parts of z − 1 below 2^-18: log|a| with b = z − "
-     "√(z − 1)√(z + 1)"),
-    ("atanh", "atanh: small z", "both parts below 2^-8: log|q| as log1p(4x/|1 − z|²)/2"),
-    ("atanh", "atanh: large Re z", "|Re z| ≥ 2^53: the quotient's imaginary numerator as 2y"),
-]
-
-
 def regions_discussion(results_by_fn, cmath_rows):
     out = ["## The guarded regions", "",
            "Where each function evaluates a step carefully, as its comment in "
            "`complexmath/` names it, and what that does on this report's grid points in the "
-           "region: their number, how many were plainly wrong before and are now, and the "
-           "worst norm error of (c) before → now. A region is drawn wherever the "
+           "region: their number, how many were plainly wrong against the formula (c, in "
+           "norm) and how many parts plainly wrong against the true value, before → now, "
+           "and the worst norm error of (c) before → now. A region is drawn wherever the "
            "cancellation costs more than about 2^10 ulps; its bounds are the library's "
-           "tests, repeated in formulas.py.", "",
-           "| function | region | careful step | points | plainly wrong before → now "
-           "| (c) norm max |", "|---|---|---|---:|---:|---:|"]
-    for fn, region, what in REGIONS:
-        rs = [r for r in results_by_fn[fn] if r["status"] == "ok" and region in r["met"]]
-        c0 = [r["c0"][2] for r in rs if r["c0"][0] == "ok"]
-        c = [r["c"][2] for r in rs if r["c"][0] == "ok"]
-        out.append("| %s | %s | %s | %d | %s | %s |" % (
-            LIBRARY_NAME[fn], cell(region.split(": ")[1]), cell(what), len(rs),
-            arrow(sum(1 for r in rs if plainly_wrong(r["c0"])),
-                  sum(1 for r in rs if plainly_wrong(r["c"]))),
-            arrow(max(c0) if c0 else None, max(c) if c else None)))
+           "tests, written again in `REGION_TESTS` of formulas.py under the name of the "
+           "library function that takes the step, and a function is listed with every "
+           "region its formula passes through (cx_tanh through sinh_of and cosh_of).", "",
+           "| function | region | careful step | points | plainly wrong (c), before → now "
+           "| plainly wrong parts, before → now | (c) norm max |",
+           "|---|---|---|---:|---:|---:|---:|"]
+    for fn, name, _ in FUNCTIONS:
+        for key, region, _, what in formulas.REGION_TESTS:
+            met = key + ": " + region
+            rs = [r for r in results_by_fn[fn] if r["status"] == "ok" and met in r["met"]]
+            if not rs:
+                continue
+            c0 = [r["c0"][2] for r in rs if r["c0"][0] == "ok"]
+            c = [r["c"][2] for r in rs if r["c"][0] == "ok"]
+            out.append("| %s | %s | %s | %d | %s | %s | %s |" % (
+                name, cell(met), cell(what), len(rs),
+                arrow(sum(1 for r in rs if plainly_wrong(r["c0"])),
+                      sum(1 for r in rs if plainly_wrong(r["c"]))),
+                arrow(wrong_counts(rs, "p0")[0], wrong_counts(rs)[0]),
+                arrow(max(c0) if c0 else None, max(c) if c else None)))
     out += ["", "The wide exponent range is taken by a cheap test on the arguments: every "
             "part zero or within 2^-500 .. 2^500 keeps the squares and products of a "
             "formula normal (2^±250 for the inverse functions, whose 1 − z² is squared "
@@ -1609,12 +1617,14 @@ def regions_discussion(results_by_fn, cmath_rows):
       "finite: cx_tan with |Im z| > 355.6, %s of %d; cx_tanh with |Re z| > 355.6, %s of "
       "%d; cx_sinh with 709.09 < |Re z| < 710.47, %s of %d. What remains is where the C "
       "library's cosh, sinh or exp of the argument itself overflows (|Im z| beyond 710.5 "
-      "for cx_tan, |Re z| beyond 709.78 for the hyperbolic functions): the formula takes "
-      "that +inf as it is." % (
+      "for cx_tan, |Re z| beyond 709.78 for the hyperbolic functions), whose +inf the "
+      "formula in doubles takes as it is: those parts count as plainly wrong wherever "
+      "the true value is finite (the regions *cosh Im z overflows* and *e^|Re z| "
+      "overflows* above)." % (
           arrow(count(t, "a0", "kind"), count(t, "a", "kind")), len(t),
           arrow(count(th, "a0", "kind"), count(th, "a", "kind")), len(th),
           arrow(count(sh, "a0", "kind"), count(sh, "a", "kind")), len(sh)))
-    near1 = points("acos", lambda x: 0 < abs(complex(x[0], x[1]) - 1) < 1e-3)
+    near1 = points("acos", lambda x: 0 < math.hypot(x[0] - 1, x[1]) < 1e-3)
     kept = [r for r in near1 if not (plainly_wrong(r["c"]) and apart(r))]
     w("- **The arccosine next to z = 1.** Its real part is 1.5707963267948966 minus the "
       "arcsine's real part, a double within an ulp of it there, so the difference keeps "
@@ -1629,7 +1639,7 @@ def regions_discussion(results_by_fn, cmath_rows):
     g = [r for r in results_by_fn["gamma"] if r["status"] == "ok"]
     d_med = summary(g, "d", 2)
     poles = points("gamma", lambda x: round(x[0]) < 0
-                   and 0 < abs(complex(x[0] - round(x[0]), x[1])) < 1e-9)
+                   and 0 < math.hypot(x[0] - round(x[0]), x[1]) < 1e-9)
     w("- **cx_gamma.** Windschitl's form of Stirling's approximation is not Γ (0.61 %% "
       "high at 0.5; (d) median %s ulps), and the reflection near the poles takes "
       "sin((π + 0i)·z) with the double π (worst (d) within 1e-9 of a negative integer: "
@@ -1645,7 +1655,8 @@ def regions_discussion(results_by_fn, cmath_rows):
 # The run.
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--quick", action="store_true", help="a few hundred points: a smoke run")
     parser.add_argument("--check", action="store_true",
                         help="fail unless the reference and the formula model hold (ctest)")
@@ -1875,8 +1886,8 @@ def check(results_by_fn, case_results, plots_by_fn, parts_held=()):
             fail("unexplained: " + where)
         if r["status"] != "ok":
             continue
-        if r["reason"] == "region" and further(r["a"], r["a0"]):
-            fail("further from the true value in a region: " + where)
+        if r["reason"] in CHECKED_REASONS and further(r["a"], r["a0"]):
+            fail("further from the true value (%s): %s" % (r["reason"], where))
         if not r["zero_signs"]:
             fail("a zero lost its sign: " + where)
         if r["fn"] != "gamma" and r["reason"] and plainly_wrong(r["c"]) and not apart(r):
