@@ -1055,6 +1055,11 @@ def kind_cell(rs, key):
     return arrow(count(rs, key + "0", "kind"), count(rs, key, "kind"))
 
 
+def counted(before, now):
+    """A cell of counts "before → now", or one count when both are the same."""
+    return str(now) if before == now else "%d → %d" % (before, now)
+
+
 def arrow(before, now):
     """A cell "before → now", or one value when both read the same."""
     b, n = fmt(before), fmt(now)
@@ -1415,11 +1420,11 @@ def plainly_wrong_table(results_by_fn, case_results):
         row = [before, now, tiny, formula, norm0, norm, cases, c_lib]
         total = [t + v for t, v in zip(total, row)]
         out.append("| %s | %d | %s | %d | %d | %s | %d | %s | %d |" % (
-            name, len(rs), arrow(before, now), tiny, formula, arrow(norm0, norm), cases,
+            name, len(rs), counted(before, now), tiny, formula, counted(norm0, norm), cases,
             c_lib if fn not in NO_C_COUNTERPART else "–", c))
     out.append("| all | %d | %s | %d | %d | %s | %d | %d | |" % (
         sum(1 for rs in results_by_fn.values() for r in rs if r["status"] == "ok"),
-        arrow(total[0], total[1]), total[2], total[3], arrow(total[4], total[5]), total[6],
+        counted(total[0], total[1]), total[2], total[3], counted(total[4], total[5]), total[6],
         total[7]))
     out += ["", "The C library's column judges its counterpart on the same points the same "
             "way (the formula's parts apart as for this library; cx_gamma's counterpart is "
@@ -1453,7 +1458,7 @@ def plainly_wrong_table(results_by_fn, case_results):
                     if i not in own and ulps >= worst_v:
                         worst_r, worst_v = r, ulps
             out.append("| %s | %s | %d | %s | %d | %s | %s |" % (
-                name, cell(region), len(rs), arrow(before, now), formula, fmt(worst_v),
+                name, cell(region), len(rs), counted(before, now), formula, fmt(worst_v),
                 "`%s`" % show_input(worst_r["x"]) if worst_r and worst_v > PLAIN else ""))
     single = [r for r in results_by_fn.get("mul", []) if r["status"] == "ok"
               and r["x"][1] == 0 and r["x"][3] == 0 and 0 < abs(r["true_d"][0]) < TINY_NORMAL]
@@ -1589,9 +1594,9 @@ def regions_discussion(results_by_fn, cmath_rows):
             c = [r["c"][2] for r in rs if r["c"][0] == "ok"]
             out.append("| %s | %s | %s | %d | %s | %s | %s |" % (
                 name, cell(met), cell(what), len(rs),
-                arrow(sum(1 for r in rs if plainly_wrong(r["c0"])),
-                      sum(1 for r in rs if plainly_wrong(r["c"]))),
-                arrow(wrong_counts(rs, "p0")[0], wrong_counts(rs)[0]),
+                counted(sum(1 for r in rs if plainly_wrong(r["c0"])),
+                        sum(1 for r in rs if plainly_wrong(r["c"]))),
+                counted(wrong_counts(rs, "p0")[0], wrong_counts(rs)[0]),
                 arrow(max(c0) if c0 else None, max(c) if c else None)))
     out += ["", "The wide exponent range is taken by a cheap test on the arguments: every "
             "part zero or within 2^-500 .. 2^500 keeps the squares and products of a "
