@@ -1799,11 +1799,11 @@ def list_wrong(args):
             listed += 1
             print(wrong_line(r, i, case_id))
     print()
-    print("%-14s %-34s %8s %10s" % ("function", "region", "wrong", "formula's"))
+    print("%-20s %-34s %8s %10s" % ("function", "region", "wrong", "formula's"))
     for fn in fns:
         for (f, region), c in sorted(counts.items()):
             if f == fn:
-                print("%-14s %-34s %8d %10d" % (LIBRARY_NAME[fn], region, c["wrong"], c["formula"]))
+                print("%-20s %-34s %8d %10d" % (LIBRARY_NAME[fn], region, c["wrong"], c["formula"]))
     print("%d plainly wrong parts listed, %d points, %.0f s" % (
         listed, len(rows), time.time() - started))
     return 0
