@@ -74,10 +74,10 @@ static ComplexOf<T> tan_careful(ComplexOf<T> z)
 }
 
 // Whether the small part of tan (in g = Im z) or tanh (g = Re z) cancels:
-// cosh^2 g - sinh^2 g keeps 1 of its terms' cosh 2g, and the quotient's part
-// is about 2.6 cosh 2g ulps off, 70 at |g| = 2, 3800 at 4. g is finite: an
-// infinite one keeps the formula's NaN.
-static bool small_part_cancels(double g) { return libm::fabs(g) >= 2 && libm::fabs(g) <= 0x1.fffffffffffffp1023; }
+// cosh^2 g - sinh^2 g keeps 1 of its terms' cosh 2g, which leaves the part
+// up to about 2.6 cosh 2g ulps off, 3800 (2^12) just below |g| = 4, where
+// the region starts. g is finite: an infinite one keeps the formula's NaN.
+static bool small_part_cancels(double g) { return libm::fabs(g) >= 4 && libm::fabs(g) <= 0x1.fffffffffffffp1023; }
 
 // Beyond |g| = 512 the quotient is decided: its small part lies below
 // 2^-1400 (a zero of the sign of its exact value) and the other is +-1
@@ -96,14 +96,14 @@ static double decided(double g) { return libm::fabs(g) > 512 ? (g > 0 ? 512.0 : 
 }
 
 /* tan z = sin z / cos z; the real tangent with +0i for a zero y.
-   From |y| = 2, where the real part cancels, it is taken in its identical
+   From |y| = 4, where the real part cancels, it is taken in its identical
    form (tan_careful). From |y| = 350, where (cos x cosh y)^2 overflows, the
    quotient is carried wide, and beyond |y| = 512 it is decided (decided). */
 Complex cx_tan(Complex z)
 {
     if (z.im == 0)
         return {libm::tan(z.re), 0};
-    if (in_range(z, kSquare) && libm::fabs(z.im) < 2)
+    if (in_range(z, kSquare) && libm::fabs(z.im) < 4)
         return tan_of(z);
     return tan_large(z);
 }
@@ -194,14 +194,14 @@ static ComplexOf<T> tanh_careful(ComplexOf<T> z)
 }
 
 /* tanh z = sinh z / cosh z; the real tanh with +0i for a zero y.
-   From |x| = 2, where the imaginary part cancels, it is taken in its
+   From |x| = 4, where the imaginary part cancels, it is taken in its
    identical form (tanh_careful). From |x| = 350, where the squares of the
    quotient overflow, carried wide; beyond |x| = 512 decided (decided). */
 Complex cx_tanh(Complex z)
 {
     if (z.im == 0)
         return {libm::tanh(z.re), 0};
-    if (in_range(z, kSquare) && libm::fabs(z.re) < 2)
+    if (in_range(z, kSquare) && libm::fabs(z.re) < 4)
         return tanh_of(z);
     return tanh_large(z);
 }
