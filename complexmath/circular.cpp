@@ -77,7 +77,10 @@ static ComplexOf<T> tan_careful(ComplexOf<T> z)
 // cosh^2 g - sinh^2 g keeps 1 of its terms' cosh 2g, which leaves the part
 // up to about 2.6 cosh 2g ulps off, 3800 (2^12) just below |g| = 4, where
 // the region starts. g is finite: an infinite one keeps the formula's NaN.
-static bool small_part_cancels(double g) { return libm::fabs(g) >= 4 && libm::fabs(g) <= 0x1.fffffffffffffp1023; }
+static bool small_part_cancels(double g)
+{
+    return libm::fabs(g) >= 4 && libm::fabs(g) <= 0x1.fffffffffffffp1023;
+}
 
 // Beyond |g| = 512 the quotient is decided: its small part lies below
 // 2^-1400 (a zero of the sign of its exact value) and the other is +-1
