@@ -131,11 +131,12 @@ static bool reflection_vanishes(Complex z)
 /* Gamma z. In doubles where no intermediate can leave their range, by one
    test of z: its parts zero or within 2^-500..2^500 (their products normal);
    |Im z| below 100, so that |sin(pi z)|^2 <= cosh(pi Im z)^2 < 1e273; and
-   -95 < Re z < 171. Windschitl's power ((w/e) r)^w at w = x + iy, r within
-   2^-40 of 1, has modulus at most e^(x log|w| - x - y arg w) <= (x/e)^x (the
-   exponent falls with |y|): below e^709 for x < 171 once times r^w, and
-   below e^247 at 1 - z, x = 1 - Re z < 96, in the reflection, where also
-   |Gamma(1 - z)| <= Gamma(96) = 1e148, its square 1e296. Elsewhere carried wide. */
+   -95 < Re z < 171. Windschitl's power (w r / e)^w at w = x + iy, with
+   r = 1 + 1/(12 w^2) + ... (at most 1.35, at w = 0.5), has modulus about
+   e^(x log|w| - x - y arg w) <= (x/e)^x, the exponent falling as |y| grows:
+   e^708 at x = 171. In the reflection, at w = 1 - z with x < 96, that is
+   e^247, and |Gamma(1 - z)| <= Gamma(96) = 1e148 keeps its square, the
+   quotient's divisor, below 1e297. Elsewhere carried wide. */
 Complex cx_gamma(Complex z)
 {
     if (z.im == 0 && libm::floor(z.re) == z.re)
