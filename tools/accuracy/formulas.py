@@ -314,6 +314,7 @@ def _ieee_div(x, y):
 # the names of the guarded regions it passed through (see mark()).
 MET = set()
 TINY_NORMAL = 2.0 ** -1022
+DBL_MAX = 1.7976931348623157e308
 
 
 def _all_finite(*xs):
@@ -473,6 +474,13 @@ REGION_TESTS = [
      "0 < |Re z| < 2^-9: the real part of e^z − e^−z as cos y·2 sinh x"),
     ("cosh_of", "small Re z", lambda v: small_real_part(v.z) and v.z.im != 0,
      "0 < |Re z| < 2^-9, Im z ≠ 0: the imaginary part of e^z + e^−z as sin y·2 sinh x"),
+    ("cx_tan", "large Im z", lambda v: v.z.im != 0 and 4 <= abs(v.z.im) <= DBL_MAX,
+     "4 ≤ |Im z|: the real part sin x cos x (cosh² y − sinh² y)/|cos z|² as "
+     "sin x cos x/|cos z|²; beyond |Im z| = 512, where the parts are ±0 and ±1, "
+     "evaluated at ±512"),
+    ("cx_tanh", "large Re z", lambda v: v.z.im != 0 and 4 <= abs(v.z.re) <= DBL_MAX,
+     "4 ≤ |Re z|: the imaginary part sin y cos y (cosh² x − sinh² x)/|cosh z|² as "
+     "sin y cos y/|cosh z|²; beyond |Re z| = 512 evaluated at ±512"),
     ("asin_log", "near a branch point", lambda v: near_zero(v.w, v.bound),
      "both parts of w = 1 − z² below the bound (2^-20; 2^-12 for the arccosine right of "
      "0): its real part from exact squares, log|a| as log1p((|a|² − |b|²)/|b|²)/4 with "
