@@ -11,9 +11,10 @@ build=(cmake ninja-build g++ g++-multilib googletest)
 # AddressSanitizer and UndefinedBehaviorSanitizer, 64- and 32-bit; clang
 # with libFuzzer for the fuzz targets.
 sanitize=(lib32asan8 lib32ubsan1 clang libclang-rt-14-dev)
-# Google Benchmark (Debian builds it for x86-64 here) and callgrind, for the
+# Google Benchmark (Debian builds it for x86-64 here), callgrind and Python (which
+# reads its counts), for the
 # benchmarks; the test run builds the bench programs and checks them.
-bench=(libbenchmark-dev valgrind)
+bench=(libbenchmark-dev valgrind python3)
 # The Windows DLL: the mingw-w64 cross compiler (its binutils come with it),
 # 32-bit Wine (wine32 is an i386 package), and clang, lld and llvm for the
 # conformance host, which is built in the runtime's own ABI.
