@@ -18,7 +18,7 @@
 # build/bench/MODE/table.txt.
 #
 # Settings: ROUNDS (5), BEST (7: timings of each build per row and round), US
-# (1000: microseconds a timing), ONLY (row key prefixes, e.g. op.,call.16),
+# (1000: microseconds a timing), ONLY (row keys, e.g. op.,call.16,cx.gamma),
 # CPU (the last one; the process is pinned to it), CALLS (100000 calls per
 # callgrind run), JOBS (6 build jobs), BENCH_DIR (build/bench).
 #

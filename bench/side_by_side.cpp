@@ -2,7 +2,7 @@
 // timing, and the table.
 //
 //   side_by_side before=LIB now=LIB [before-math=LIB now-math=LIB] [peer=LIB]
-//                [before-name=c938caa now-name=main] [rounds=5] [best=7] [us=1000] [only=op.,call.]
+//                [before-name=c938caa now-name=main] [rounds=5] [best=7] [us=1000] [only=op.,call.16]
 //   side_by_side before=LIB now=LIB ... count=call.16 side=now calls=100000
 //
 // The method. Each row is timed for the two builds in turn, one timing at a
@@ -176,7 +176,8 @@ bool Parse(int argc, char** argv, Options* o)
     return true;
 }
 
-// only=: comma-separated key prefixes.
+// only=: comma-separated keys, each naming its row and the rows below it:
+// call.1 is cx_abs alone, cx.gamma all four Gamma rows, op. every slot.
 bool Selected(const Row& row, const char* only)
 {
     if (only == nullptr)
@@ -185,7 +186,9 @@ bool Selected(const Row& row, const char* only)
         const char* end = p;
         while (*end && *end != ',')
             end++;
-        if (end > p && strncmp(row.key, p, (size_t)(end - p)) == 0)
+        size_t n = (size_t)(end - p);
+        if (n > 0 && strncmp(row.key, p, n) == 0 &&
+            (row.key[n] == '\0' || row.key[n] == '.' || p[n - 1] == '.'))
             return true;
         p = *end ? end + 1 : end;
     }
@@ -309,7 +312,8 @@ const char* const groupTitles[ROW_GROUPS] = {
     "Text form: ConvertOut to text, against two snprintf(\"%g\") of the parts (peer)",
     "Script calls: FunctionDispatch, the stand-in runtime's services, the result copied out",
     "cx_ functions, called directly in each build's math library",
-    "cx_ functions on their wide and careful paths (now/ord.: now against its ordinary row)",
+    ("cx_ functions on their wide and careful paths (now/ord.: now against its ordinary row;\n"
+     "bits differ where the earlier build's plain formula lost the result)"),
 };
 
 void Ns(double x)
@@ -483,11 +487,13 @@ int Main(int argc, char** argv)
         return Count(o);
     Measure(o);
     PrintTable(o);
+    // On the wide and careful paths an earlier build may well differ: they
+    // exist because the plain formula lost the result there.
     int differ = 0;
     for (int i = 0; i < rowCount; i++)
-        differ += Selected(rows[i], o.only) && !sameBits[i];
+        differ += Selected(rows[i], o.only) && !sameBits[i] && rows[i].group != GROUP_PATHS;
     if (differ)
-        printf("%d rows gave different result bits on the two builds\n", differ);
+        printf("%d rows on ordinary inputs gave different result bits on the two builds\n", differ);
     return 0;
 }
 

@@ -24,7 +24,7 @@ windows=(g++-mingw-w64-i686 wine wine32:i386 clang lld llvm)
 # pictures scripts save against their PNGs (tools/bmp2png.py) and the
 # Japanese help's code page 932 with its own codec (windows/check_help.py).
 accuracy=(python3 python3-mpmath python3-matplotlib)
-test=("${build[@]}" "${sanitize[@]}" libbenchmark-dev "${windows[@]}" "${accuracy[@]}")
+test=("${build[@]}" "${sanitize[@]}" libbenchmark-dev valgrind "${windows[@]}" "${accuracy[@]}")
 
 case ${1:-build} in
 build) wanted=("${build[@]}") ;;
