@@ -42,7 +42,7 @@ double Off(Generator& g, double lo, double hi)
 
 double Decimal(Generator& g)
 {
-    int e = (int)g.Between(-6, 8);  // -6 to 7
+    int e = (int)g.Between(0, 14) - 6;  // -6 to 7, each alike
     double scale = 1;
     for (int k = 0; k < (e < 0 ? -e : e); k++)
         scale *= 10;
