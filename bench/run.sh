@@ -17,10 +17,12 @@
 # (bench/plugin_instructions.py). Tables go to the terminal and to
 # build/bench/MODE/table.txt.
 #
-# Settings: ROUNDS (5), BEST (7: timings of each build per row and round), US
-# (1000: microseconds a timing), ONLY (row keys, e.g. op.,call.16,cx.gamma),
-# CPU (the last one; the process is pinned to it), CALLS (100000 calls per
-# callgrind run), JOBS (6 build jobs), BENCH_DIR (build/bench).
+# Settings: RUNS (3 processes, merged into one table), ROUNDS (5 in each run),
+# BEST (7: timings of each build per row and round), US (1000: microseconds a
+# timing), ONLY (row keys, e.g. op.,call.16,cx.gamma), CPU (the last one; the
+# process is pinned to it), CALLS (100000 calls per callgrind run), JOBS (6
+# build jobs), BENCH_DIR (build/bench). Each run's own table is kept in
+# build/bench/MODE/run.N.txt.
 #
 # The report: Google Benchmark's repetitions REPETITIONS (5) of at least
 # MIN_TIME seconds (0.1), interleaved at random, the median quoted; the
@@ -107,6 +109,8 @@ side_by_side() {
     now_name=$(git describe --always --dirty)
     local settings=(rounds="${ROUNDS:-5}" best="${BEST:-7}" us="${US:-1000}")
     [ -z "${ONLY:-}" ] || settings+=(only="$ONLY")
+    local runs=${RUNS:-3} raws="" k
+    for ((k = 1; k <= runs; k++)); do raws+="${raws:+,}run.$k.raw"; done
     local table=$root/table.txt
     {
         echo "bench/run.sh $which, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, pinned to CPU $cpu"
@@ -122,19 +126,28 @@ side_by_side() {
         cp "$now/cxtextpeer.dll" "$now/side_by_side.exe" "$run/"
         bash windows/wine.sh start "$prefix" >&2
         trap 'bash windows/wine.sh stop "'"$prefix"'"' EXIT
-        (cd "$run" && taskset -c "$cpu" bash "$OLDPWD/windows/wine.sh" run "$prefix" ./side_by_side.exe \
-            before=cxnum-before.dll now=cxnum-now.dll peer=cxtextpeer.dll \
-            before-name="$before_name" now-name="$now_name" "${settings[@]}") | tr -d '\r' | tee -a "$table"
+        local harness=(bash "$PWD/windows/wine.sh" run "$prefix" ./side_by_side.exe
+            before=cxnum-before.dll now=cxnum-now.dll peer=cxtextpeer.dll
+            before-name="$before_name" now-name="$now_name" "${settings[@]}")
+        for ((k = 1; k <= runs; k++)); do
+            echo "run $k of $runs" >&2
+            (cd "$run" && taskset -c "$cpu" "${harness[@]}" raw="run.$k.raw") | tr -d '\r' >"$root/run.$k.txt"
+        done
+        (cd "$run" && "${harness[@]}" merge="$raws") | tr -d '\r' | tee -a "$table"
         echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$table"
         return
     fi
 
     local bench=$now/bench
-    taskset -c "$cpu" "$bench/side_by_side" \
-        before="$before/build/libcxnum.so" now="$now/libcxnum.so" \
-        before-math="$bench/libcxmath_calls_before.so" now-math="$bench/libcxmath_calls_now.so" \
-        peer="$bench/libcxtextpeer.so" before-name="$before_name" now-name="$now_name" \
-        "${settings[@]}" | tee -a "$table"
+    local harness=("$bench/side_by_side"
+        before="$before/build/libcxnum.so" now="$now/libcxnum.so"
+        before-math="$bench/libcxmath_calls_before.so" now-math="$bench/libcxmath_calls_now.so"
+        peer="$bench/libcxtextpeer.so" before-name="$before_name" now-name="$now_name" "${settings[@]}")
+    for ((k = 1; k <= runs; k++)); do
+        echo "run $k of $runs" >&2
+        (cd "$root" && taskset -c "$cpu" "${harness[@]}" raw="run.$k.raw") >"$root/run.$k.txt"
+    done
+    (cd "$root" && "${harness[@]}" merge="$raws") | tee -a "$table"
     echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$table"
     echo "counting instructions under callgrind ($calls and $((2 * calls)) calls per run)" >&2
     python3 bench/plugin_instructions.py --calls "$calls" --out "$root/callgrind" \

@@ -3,6 +3,7 @@
 //
 //   side_by_side before=LIB now=LIB [before-math=LIB now-math=LIB] [peer=LIB]
 //                [before-name=c938caa now-name=main] [rounds=5] [best=7] [us=1000] [only=op.,call.16]
+//                [raw=FILE | merge=FILE,FILE,...]
 //   side_by_side before=LIB now=LIB ... count=call.16 side=now calls=100000
 //
 // The method. Each row is timed for the two builds in turn, one timing at a
@@ -16,6 +17,12 @@
 // alternating timing by timing gives both builds the same machine; the
 // rounds show how far a ratio moves. The starting build changes from one
 // timing to the next and from one round to the next.
+//
+// Several runs: raw=FILE keeps a run's best timings, and merge=FILE,FILE,...
+// prints the table of several runs' rounds together, with the range of the
+// runs' own medians beside it. A process has its own placement of code and
+// data, which can move one function's ratio by more than its rounds do, so
+// bench/run.sh makes three runs and merges them.
 //
 // count= makes calls= calls of one row's loop for one side and nothing
 // else: under callgrind, two such runs with different calls= differ by
@@ -31,6 +38,13 @@ __declspec(dllimport) int __stdcall QueryPerformanceCounter(long long* count);
 __declspec(dllimport) int __stdcall QueryPerformanceFrequency(long long* frequency);
 __declspec(dllimport) char* __stdcall GetCommandLineA();
 __declspec(dllimport) void __stdcall ExitProcess(unsigned code);
+struct _iobuf;
+typedef _iobuf FILE;
+__declspec(dllimport) FILE* __cdecl fopen(const char* path, const char* mode);
+__declspec(dllimport) int __cdecl fclose(FILE* file);
+__declspec(dllimport) int __cdecl fprintf(FILE* file, const char* format, ...);
+__declspec(dllimport) char* __cdecl fgets(char* line, int size, FILE* file);
+__declspec(dllimport) double __cdecl strtod(const char* text, char** end);
 int _fltused = 0;
 }
 
@@ -58,6 +72,7 @@ static void Progress(const char*, int, int) {}
 static const char platform[] = "Windows, the runtime's ABI";
 #else
 #include <dlfcn.h>
+#include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -93,7 +108,7 @@ static const char platform[] = "Linux";
 
 namespace {
 
-enum { MAX_ROWS = 192, MAX_ROUNDS = 31, MAX_BEST = 99 };
+enum { MAX_ROWS = 192, MAX_ROUNDS = 31, MAX_BEST = 99, MAX_RUNS = 9, MAX_SAMPLES = MAX_ROUNDS * MAX_RUNS };
 
 Row rows[MAX_ROWS];
 int rowCount;
@@ -104,6 +119,8 @@ struct Options {
     const char* name[2] = {"before", "now"};
     const char* peer = nullptr;
     const char* only = nullptr;
+    const char* raw = nullptr;
+    const char* merge = nullptr;
     const char* count = nullptr;
     const char* side = "now";
     unsigned long calls = 0;
@@ -133,7 +150,7 @@ bool Parse(int argc, char** argv, Options* o)
         {"before=", &o->path[0]},      {"now=", &o->path[1]},         {"before-math=", &o->math[0]},
         {"now-math=", &o->math[1]},    {"before-name=", &o->name[0]}, {"now-name=", &o->name[1]},
         {"peer=", &o->peer},           {"only=", &o->only},           {"count=", &o->count},
-        {"side=", &o->side},
+        {"side=", &o->side},           {"raw=", &o->raw},             {"merge=", &o->merge},
     };
     struct Number {
         const char* key;
@@ -166,7 +183,7 @@ bool Parse(int argc, char** argv, Options* o)
     if (!o->path[0] || !o->path[1]) {
         printf("usage: side_by_side before=LIB now=LIB [before-math=LIB now-math=LIB] [peer=LIB]\n"
                "       [before-name=NAME now-name=NAME] [rounds=5] [best=7] [us=1000] [only=KEY,...]\n"
-               "       [count=KEY side=before|now|peer calls=N]\n");
+               "       [raw=FILE | merge=FILE,...] [count=KEY side=before|now|peer calls=N]\n");
         return false;
     }
     if (o->rounds < 1 || o->rounds > MAX_ROUNDS || o->best < 1 || o->best > MAX_BEST || o->us < 1) {
@@ -224,9 +241,10 @@ unsigned long Calibrate(const Row& row, double targetNs)
     }
 }
 
+// Scratch arrays are static: the Windows harness links no stack probe.
 double Median(const double* values, int n)
 {
-    double v[MAX_ROUNDS];
+    static double v[MAX_SAMPLES];
     for (int i = 0; i < n; i++) {
         double x = values[i];
         int k = i;
@@ -243,7 +261,7 @@ struct Spread {
 
 Spread Ratios(const double* top, const double* bottom, int n)
 {
-    double r[MAX_ROUNDS];
+    static double r[MAX_SAMPLES];
     Spread s = {0, 0, 0};
     for (int i = 0; i < n; i++) {
         r[i] = top[i] / bottom[i];
@@ -254,9 +272,27 @@ Spread Ratios(const double* top, const double* bottom, int n)
     return s;
 }
 
-double best[MAX_ROWS][3][MAX_ROUNDS];  // ns per call
+// A row's best timing of each contender in every round, ns per call; the
+// rounds of several runs one after another.
+double best[MAX_ROWS][3][MAX_SAMPLES];
+bool measured[MAX_ROWS], sameBits[MAX_ROWS];
 unsigned long callsPerTiming[MAX_ROWS];
-bool sameBits[MAX_ROWS];
+int samples;                  // rounds in best
+int runs;                     // the runs they come from
+int runStart[MAX_RUNS + 1];   // run k's rounds: runStart[k] to runStart[k + 1]
+
+// The runs' own medians of a row's ratio top / bottom: their lowest and highest.
+Spread RunRatios(const double* top, const double* bottom)
+{
+    Spread s = {0, 0, 0};
+    for (int k = 0; k < runs; k++) {
+        int from = runStart[k], n = runStart[k + 1] - from;
+        double m = Ratios(top + from, bottom + from, n).median;
+        s.low = k == 0 || m < s.low ? m : s.low;
+        s.high = k == 0 || m > s.high ? m : s.high;
+    }
+    return s;
+}
 
 void CheckBits(int i)
 {
@@ -271,6 +307,9 @@ void CheckBits(int i)
 
 void Measure(const Options& o)
 {
+    samples = (int)o.rounds;
+    runs = 1;
+    runStart[1] = samples;
     int selected = 0;
     for (int i = 0; i < rowCount; i++)
         selected += Selected(rows[i], o.only);
@@ -278,6 +317,7 @@ void Measure(const Options& o)
     for (int i = 0; i < rowCount; i++) {
         if (!Selected(rows[i], o.only))
             continue;
+        measured[i] = true;
         CheckBits(i);
         callsPerTiming[i] = Calibrate(rows[i], (double)o.us * 1e3);
         Progress("calibrated row", ++done, selected);
@@ -286,7 +326,7 @@ void Measure(const Options& o)
     for (int r = 0; r < rounds; r++) {
         for (int i = 0; i < rowCount; i++) {
             const Row& row = rows[i];
-            if (!Selected(row, o.only))
+            if (!measured[i])
                 continue;
             int k = Contenders(row);
             for (int c = 0; c < k; c++)
@@ -302,6 +342,102 @@ void Measure(const Options& o)
         }
         Progress("round", r + 1, rounds);
     }
+}
+
+// ---- several runs ----------------------------------------------------------------
+
+// "KEY BITS CONTENDERS ROUNDS" and the bests, contender by contender.
+bool WriteRaw(const char* path)
+{
+    FILE* f = fopen(path, "w");
+    if (f == nullptr) {
+        printf("side_by_side: cannot write %s\n", path);
+        return false;
+    }
+    for (int i = 0; i < rowCount; i++) {
+        if (!measured[i])
+            continue;
+        int k = Contenders(rows[i]);
+        fprintf(f, "%s %d %d %d", rows[i].key, (int)sameBits[i], k, samples);
+        for (int c = 0; c < k; c++)
+            for (int r = 0; r < samples; r++)
+                fprintf(f, " %.4f", best[i][c][r]);
+        fprintf(f, "\n");
+    }
+    fclose(f);
+    return true;
+}
+
+const Row* FindRow(const char* key);
+
+bool ReadRaw(const char* path)
+{
+    FILE* f = fopen(path, "r");
+    if (f == nullptr) {
+        printf("side_by_side: cannot read %s\n", path);
+        return false;
+    }
+    static char line[65536];
+    int rounds = -1;
+    while (fgets(line, sizeof line, f)) {
+        char* p = line;
+        while (*p && *p != ' ')
+            p++;
+        if (*p == '\0')
+            continue;
+        *p++ = '\0';
+        const Row* row = FindRow(line);
+        double head[3];
+        for (double& h : head)
+            h = strtod(p, &p);
+        int k = (int)head[1], n = (int)head[2];
+        if (row == nullptr || k != Contenders(*row) || n < 1 || (rounds >= 0 && n != rounds) ||
+            samples + n > MAX_SAMPLES) {
+            printf("side_by_side: %s: a row that does not fit (%s)\n", path, line);
+            fclose(f);
+            return false;
+        }
+        rounds = n;
+        int i = row->index;
+        sameBits[i] = (measured[i] ? sameBits[i] : true) && head[0] != 0;
+        measured[i] = true;
+        for (int c = 0; c < k; c++)
+            for (int r = 0; r < n; r++)
+                best[i][c][samples + r] = strtod(p, &p);
+    }
+    fclose(f);
+    if (rounds < 0) {
+        printf("side_by_side: %s holds no rows\n", path);
+        return false;
+    }
+    samples += rounds;
+    runStart[++runs] = samples;
+    return true;
+}
+
+bool Merge(const char* files)
+{
+    static char list[4096];
+    size_t n = strlen(files);
+    if (n >= sizeof list)
+        return false;
+    memcpy(list, files, n + 1);
+    samples = runs = 0;
+    for (char* p = list; *p;) {
+        char* end = p;
+        while (*end && *end != ',')
+            end++;
+        bool last = *end == '\0';
+        *end = '\0';
+        if (runs == MAX_RUNS) {
+            printf("side_by_side: at most %d runs\n", MAX_RUNS);
+            return false;
+        }
+        if (!ReadRaw(p))
+            return false;
+        p = last ? end : end + 1;
+    }
+    return runs > 0;
 }
 
 // ---- the table ----------------------------------------------------------------
@@ -325,6 +461,7 @@ void Ns(double x)
 }
 
 void RatioCells(Spread s) { printf(" %7.3f (%5.3f-%5.3f)", s.median, s.low, s.high); }
+void RunCells(Spread s) { printf(" %5.3f-%5.3f", s.low, s.high); }
 
 const char* NoteText(RowNote note)
 {
@@ -348,43 +485,57 @@ bool Judged(const Row& row)
 
 void PrintTable(const Options& o)
 {
-    int rounds = (int)o.rounds;
+    int rounds = samples;
     printf("\nSide by side, %s, %d-bit: before = %s (%s), now = %s (%s)\n", platform,
            (int)sizeof(void*) * 8, o.name[0], o.path[0], o.name[1], o.path[1]);
-    printf("%d rounds; in each, for every row the best of %d timings of each build, the builds\n"
-           "alternating one timing at a time; a timing about %lu us. ns per call: the median over\n"
-           "rounds of a build's best. Ratios: the median of the rounds' ratios, (lowest-highest).\n"
+    if (runs > 1)
+        printf("%d runs (processes) of %d round%s each, %d rounds in all", runs, runStart[1],
+               runStart[1] == 1 ? "" : "s", rounds);
+    else
+        printf("%d round%s", rounds, rounds == 1 ? "" : "s");
+    printf("; in each round, for every row the best of %d\n"
+           "timings of each build, the builds alternating one timing at a time; a timing about %lu us.\n"
+           "ns per call: the median over rounds of a build's best. Ratios: the median of the rounds'\n"
+           "ratios, (lowest-highest round)%s.\n"
            "bits: = when both builds gave the same result bits on the row's inputs.\n",
-           rounds, (int)o.best, o.us);
+           (int)o.best, o.us, runs > 1 ? ", then the lowest and highest of the runs' own medians" : "");
     for (int g = 0; g < ROW_GROUPS; g++) {
         bool any = false;
         for (int i = 0; i < rowCount; i++)
-            any = any || (rows[i].group == g && Selected(rows[i], o.only));
+            any = any || (rows[i].group == g && measured[i]);
         if (!any)
             continue;
         printf("\n%s\n\n", groupTitles[g]);
         printf("%-19s %-22s %-29s %9s %9s %21s", "key", "row", "inputs", "before ns", "now ns",
                "now/before          ");
+        if (runs > 1)
+            printf(" %11s", "runs      ");
         if (g == GROUP_TEXT)
             printf(" %9s %8s %21s", "peer ns", "bef/peer", "now/peer           ");
+        if (g == GROUP_TEXT && runs > 1)
+            printf(" %11s", "runs      ");
         if (g == GROUP_PATHS)
             printf(" %8s", "now/ord.");
         printf(" %4s\n", "bits");
         for (int i = 0; i < rowCount; i++) {
             const Row& row = rows[i];
-            if (row.group != g || !Selected(row, o.only))
+            if (row.group != g || !measured[i])
                 continue;
             printf("%-19s %-22s %-29s", row.key, row.name, row.inputs);
             Ns(Median(best[i][0], rounds));
             Ns(Median(best[i][1], rounds));
             RatioCells(Ratios(best[i][1], best[i][0], rounds));
+            if (runs > 1)
+                RunCells(RunRatios(best[i][1], best[i][0]));
             if (g == GROUP_TEXT && row.loop[2]) {
                 Ns(Median(best[i][2], rounds));
                 printf(" %8.3f", Ratios(best[i][0], best[i][2], rounds).median);
                 RatioCells(Ratios(best[i][1], best[i][2], rounds));
+                if (runs > 1)
+                    RunCells(RunRatios(best[i][1], best[i][2]));
             }
             if (g == GROUP_PATHS) {
-                double ordinary = row.ordinary >= 0 && Selected(rows[row.ordinary], o.only)
+                double ordinary = row.ordinary >= 0 && measured[row.ordinary]
                                       ? Median(best[row.ordinary][1], rounds)
                                       : 0;
                 if (ordinary > 0)
@@ -400,7 +551,7 @@ void PrintTable(const Options& o)
     int n = 0, lowRow = -1, highRow = -1, lowRound = -1, highRound = -1;
     double low = 0, high = 0, roundLow = 0, roundHigh = 0;
     for (int i = 0; i < rowCount; i++) {
-        if (!Selected(rows[i], o.only) || !Judged(rows[i]))
+        if (!measured[i] || !Judged(rows[i]))
             continue;
         Spread s = Ratios(best[i][1], best[i][0], rounds);
         if (n == 0 || s.median < low)
@@ -485,13 +636,20 @@ int Main(int argc, char** argv)
 #endif
     if (o.count)
         return Count(o);
-    Measure(o);
+    if (o.merge) {
+        if (!Merge(o.merge))
+            return 1;
+    } else {
+        Measure(o);
+        if (o.raw && !WriteRaw(o.raw))
+            return 1;
+    }
     PrintTable(o);
     // On the wide and careful paths an earlier build may well differ: they
     // exist because the plain formula lost the result there.
     int differ = 0;
     for (int i = 0; i < rowCount; i++)
-        differ += Selected(rows[i], o.only) && !sameBits[i] && rows[i].group != GROUP_PATHS;
+        differ += measured[i] && !sameBits[i] && rows[i].group != GROUP_PATHS;
     if (differ)
         printf("%d rows on ordinary inputs gave different result bits on the two builds\n", differ);
     return 0;
