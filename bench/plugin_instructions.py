@@ -144,6 +144,19 @@ def split(profile, plugin, harness):
     return parts, by_function
 
 
+def local_names(library):
+    """Address -> name of the library's local symbols, which callgrind shows
+    as bare addresses (the 32-bit PIC thunks)."""
+    done = subprocess.run(["nm", library], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    names = {}
+    for line in done.stdout.splitlines():
+        fields = line.split()
+        if len(fields) == 3 and fields[1] in "tT":
+            names["0x%08x" % int(fields[0], 16)] = fields[2]
+            names["0x%016x" % int(fields[0], 16)] = fields[2]
+    return names
+
+
 def run(args, key, side, calls, objects):
     out = os.path.join(args.out, "%s.%s.%d.out" % (key, side, calls))
     command = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, args.harness,
@@ -182,7 +195,8 @@ def main():
         for side in ("before", "now"):
             (p1, f1), (p2, f2) = (run(args, key, side, n, objects) for n in (args.calls, 2 * args.calls))
             per_call = {k: (p2[k] - p1[k]) / args.calls for k in ("own", "services", "function", "other")}
-            functions = {f: (f2[f] - f1[f]) / args.calls for f in set(f1) | set(f2)}
+            names = local_names(objects[side])
+            functions = {names.get(f, f): (f2[f] - f1[f]) / args.calls for f in set(f1) | set(f2)}
             results[(key, side)] = (per_call, functions)
 
     print("\nInstructions per script call under callgrind (exact), before = %s, now = %s:" %
