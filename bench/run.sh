@@ -162,6 +162,7 @@ report)
     [ -z "${BASELINE:-}" ] || side_by_side native
     ;;
 x86 | native)
+    bash tools/deps.sh build   # g++-multilib for x86
     bash tools/deps.sh bench
     side_by_side "$mode"
     ;;

@@ -3,7 +3,7 @@
 #
 #   tools/deps.sh build    compilers, CMake, GoogleTest sources
 #   tools/deps.sh test     everything the full test run uses
-#   tools/deps.sh bench    Google Benchmark and valgrind, for bench/run.sh
+#   tools/deps.sh bench    Google Benchmark, valgrind and Python, for bench/run.sh
 #   tools/deps.sh windows  the cross compiler, Wine and the tools of the DLL's checks
 set -euo pipefail
 
