@@ -17,8 +17,10 @@
 #ifndef CXNUM_BENCH_SIDE_BY_SIDE_H
 #define CXNUM_BENCH_SIDE_BY_SIDE_H
 
+#include <stddef.h>
+#include <stdint.h>
+
 #include "math_calls.h"
-#include "plugin/plugin.h"
 
 #if defined(_WIN32)
 extern "C" {
@@ -34,6 +36,134 @@ void* __cdecl memset(void* block, int value, size_t bytes);
 #include <stdio.h>
 #include <string.h>
 #endif
+
+// ---- the runtime's side of the records -------------------------------------------
+//
+// As the runtime lays them out, from their byte offsets on a 32-bit build; a
+// field the harness does not use is padding of its width (a pointer's, where
+// it holds one), so a 64-bit build keeps the order. The plug-in's own header
+// is not included: the runtime does not see it, and the two commits' headers
+// need not agree on anything but these records.
+
+// A complex value: real part, then imaginary part, 16 bytes.
+typedef MathParts Complex;
+
+// The runtime's error type, caught by value; its value is the error number.
+enum HSPERROR : int { HSPERR_UNSUPPORTED_OPERATOR = 4 };
+
+enum { HSPVAR_STR = 2, HSPVAR_DOUBLE = 3, HSPVAR_INT = 4 };
+enum { TOKEN_MARK = 0, TOKEN_OPEN = '(', TOKEN_CLOSE = ')' };
+enum { STORAGE_OWNED = 1, STORAGE_NONE = -1 };
+
+struct TypeHandlerTable;
+struct VarRecord;
+
+extern "C" {
+typedef void* (*FunctionHandler)(int* resultType, int id);
+typedef int (*TerminateHandler)(int option);
+typedef void (*TypeInitialiser)(TypeHandlerTable* table);
+typedef void* (*ConvertInHandler)(const void* value, int type);
+typedef void* (*ConvertOutHandler)(const void* value, int type);
+typedef void* (*ElementPtrHandler)(VarRecord* var);
+typedef void (*AssignHandler)(VarRecord* var, void* destination, const void* source);
+typedef void (*OperatorHandler)(void* left, const void* right);
+}
+
+typedef void* HostSlot;  // a service, handler or cell the harness does not use
+
+struct HostServices {
+    HostSlot unused0[4];
+    VarRecord** ArgRecordCell;
+    HostSlot unused5;
+    int* TokenTypeCell;
+    int* TokenValueCell;
+    HostSlot unused8[16];
+    void (*RaiseError)(int error);
+    HostSlot unused25[2];
+    void (*NextToken)(void);
+    int (*GetArg)(void);
+    HostSlot unused29;
+    double (*GetDoubleArg)(double defaultValue);
+    HostSlot unused31[4];
+    void* (*AllocMemory)(int bytes);
+    void (*FreeMemory)(void* block);
+    HostSlot unused37[3];
+    void (*RegisterType)(int typeNumber, TypeInitialiser init);
+};
+
+struct PluginTypeInfo {
+    int32_t unused0;
+    void* hostPointer;
+    HostServices* hostServices;
+    void* unused12;
+    FunctionHandler functionHandler;
+    TerminateHandler terminateHandler;
+    HostSlot runtimeFields[16];  // the runtime's own, which the plug-in leaves alone
+};
+
+struct TypeHandlerTable {
+    int16_t typeNumber;
+    int16_t resultType;
+    int16_t interfaceVersion;
+    int16_t capabilityFlags;
+    int16_t valueSize;
+    int16_t unused10;
+    const char* typeName;
+    void* unused16;
+    ConvertInHandler ConvertIn;
+    ConvertOutHandler ConvertOut;
+    ElementPtrHandler ElementPtr;
+    HostSlot unused32[4];
+    HostSlot AllocStorage;
+    HostSlot FreeStorage;
+    HostSlot ElementSize;
+    HostSlot unused60;
+    HostSlot BlockInfo;
+    HostSlot ReserveBlock;
+    AssignHandler Assign;
+    OperatorHandler operators[16];
+};
+
+struct VarRecord {
+    int16_t varType;
+    int16_t storageMode;
+    int32_t unused4;
+    int32_t dimLength1;
+    int32_t dimLength2;
+    int32_t dimLength3;
+    int32_t dimLength4;
+    int32_t byteSize;
+    void* data;
+    int32_t unused32[2];
+    int32_t elementIndex;
+};
+
+#if defined(__i386__) || defined(_M_IX86)
+static_assert(offsetof(PluginTypeInfo, hostServices) == 8 && offsetof(PluginTypeInfo, functionHandler) == 16,
+              "PluginTypeInfo's layout");
+static_assert(offsetof(HostServices, ArgRecordCell) == 16 && offsetof(HostServices, TokenTypeCell) == 24 &&
+                  offsetof(HostServices, TokenValueCell) == 28 && offsetof(HostServices, RaiseError) == 96 &&
+                  offsetof(HostServices, NextToken) == 108 && offsetof(HostServices, GetArg) == 112 &&
+                  offsetof(HostServices, GetDoubleArg) == 120 && offsetof(HostServices, AllocMemory) == 140 &&
+                  offsetof(HostServices, FreeMemory) == 144 && offsetof(HostServices, RegisterType) == 160,
+              "HostServices' layout");
+static_assert(offsetof(TypeHandlerTable, resultType) == 2 && offsetof(TypeHandlerTable, ConvertIn) == 20 &&
+                  offsetof(TypeHandlerTable, ConvertOut) == 24 && offsetof(TypeHandlerTable, ElementPtr) == 28 &&
+                  offsetof(TypeHandlerTable, Assign) == 72 && offsetof(TypeHandlerTable, operators) == 76 &&
+                  sizeof(TypeHandlerTable) == 140,
+              "TypeHandlerTable's layout");
+static_assert(offsetof(VarRecord, byteSize) == 24 && offsetof(VarRecord, data) == 28 &&
+                  offsetof(VarRecord, elementIndex) == 40 && sizeof(VarRecord) == 44,
+              "VarRecord's layout");
+#endif
+
+#if defined(_WIN32)
+#define ENTRY_CALL __stdcall  // hsp3cmdinit, as the runtime calls it
+#else
+#define ENTRY_CALL
+#endif
+
+// ---- the platform ---------------------------------------------------------------
 
 // The platform: modules, symbols, a monotonic clock.
 void* OpenModule(const char* path);  // null after printing why

@@ -139,7 +139,6 @@ struct Generator {
 };
 
 MathParts pathZ[PATH_ROWS][INPUTS], pathW[PATH_ROWS][INPUTS];
-MathParts operandZ[OPERAND_KINDS][INPUTS], operandW[OPERAND_KINDS][INPUTS];  // OperandsOf's, as MathParts
 
 void MakePathInputs(int row)
 {
@@ -173,13 +172,6 @@ MathContext functionContexts[2][FUNCTION_ROWS], pathContexts[2][PATH_ROWS];
 
 void AddMathRows()
 {
-    for (int k = 0; k < OPERAND_KINDS; k++) {
-        for (int i = 0; i < INPUTS; i++) {
-            const Operands& in = OperandsOf((OperandKind)k);
-            operandZ[k][i] = {in.z[i].re, in.z[i].im};
-            operandW[k][i] = {in.w[i].re, in.w[i].im};
-        }
-    }
     int first[MATH_FUNCTIONS];  // each function's first ordinary row
     for (int f = 0; f < MATH_FUNCTIONS; f++)
         first[f] = -1;
@@ -188,7 +180,7 @@ void AddMathRows()
         const Operands& in = OperandsOf(spec.kind);
         Row* row = AddRow(GROUP_FUNCTIONS, spec.key, spec.name, in.label, NOTE_NONE);
         for (int s = 0; s < 2; s++) {
-            functionContexts[s][r] = {sides[s].math[spec.fn], operandZ[spec.kind], operandW[spec.kind]};
+            functionContexts[s][r] = {sides[s].math[spec.fn], in.z, in.w};
             row->loop[s] = MathLoop;
             row->context[s] = &functionContexts[s][r];
         }

@@ -23,7 +23,7 @@ static const char entryName[] = "_hsp3cmdinit@4";
 static const char entryName[] = "hsp3cmdinit";
 #endif
 
-typedef void(CXNUM_STDCALL* EntryFn)(PluginTypeInfo* info);
+typedef void(ENTRY_CALL* EntryFn)(PluginTypeInfo* info);
 typedef int (*TypeIdFn)();
 
 Side sides[2];
