@@ -26,12 +26,13 @@
 
 // Small enough that an input stays quick (a step being a statement, 4 KiB
 // allocated or 1,024 pixels drawn), large enough for the examples' first
-// turns of their loops. The stack is a quarter of cxhost's 8 MiB: the
-// deepest nesting the limits allow takes under 1 MiB here, while nesting
-// a limit missed overflows it within the inputs' length.
+// turns of their loops. The stack is half of cxhost's 8 MiB: the deepest
+// nesting the limits allow (256 function calls inside one another, 1,024
+// levels of expressions in all) takes about 2.5 MiB under the sanitizers,
+// while nesting a limit missed overflows it within the inputs' length.
 enum { SCRIPT_STEPS = 10000 };
 const int64_t scriptMemoryBytes = int64_t(4) << 20;
-const rlim_t scriptStackBytes = rlim_t(2) << 20;
+const rlim_t scriptStackBytes = rlim_t(4) << 20;
 
 static std::string script, header;
 static FILE* nowhere;

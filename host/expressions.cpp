@@ -13,14 +13,18 @@ namespace {
 
 // The levels open now: each Expression, and each minus sign before a
 // value, reads the next level by recursion, which is bounded here before
-// the stack is.
-int depth;
+// the stack is; bodyBase is where the innermost function body's own
+// levels begin.
+int depth, bodyBase;
 
 struct Level {
     Level()
     {
-        if (depth >= maxExpressionDepth)
+        if (depth - bodyBase >= maxExpressionDepth)
             Fail("the expression nests deeper than " + std::to_string(maxExpressionDepth) + " levels, cxhost's limit");
+        if (depth >= maxNestingDepth)
+            RuntimeError(9, "function calls inside expressions nest " + std::to_string(maxNestingDepth) +
+                                " levels deep in all, cxhost's limit");
         depth++;
     }
     ~Level() { depth--; }
@@ -60,10 +64,27 @@ Value Primary()
                 index = IndexList(var);
             return ReadElement(var, index);
         }
+        case NAME_PARAMETER: {
+            Variable* var = ParameterVariable(t.value);
+            Advance();
+            if (var == nullptr)
+                return ParameterValue(t.value);
+            Index index{};
+            if (IsMark(*tok, '('))
+                index = IndexList(*var);
+            return ReadElement(*var, index);
+        }
         case NAME_FUNCTION:
             return CallBuiltin(t.value);
         case NAME_COMMAND:
             return CallCommand(commands[(size_t)t.value]);
+        case NAME_USER_FUNCTION:
+            return CallUserFunction(t.value);
+        case NAME_SYSTEM:
+            Advance();
+            return SystemValue(t.value);
+        case NAME_USER_COMMAND:
+            Fail("'" + t.text + "' is a command (#deffunc): call it as a statement, " + t.text + " arguments");
         case NAME_CNT:
             Advance();
             return IntValue(Cnt());
@@ -124,6 +145,9 @@ Value Binary(int minLevel)
 }
 
 }  // namespace
+
+NestedBody::NestedBody() : saved(bodyBase) { bodyBase = depth; }
+NestedBody::~NestedBody() { bodyBase = saved; }
 
 Value Expression()
 {
@@ -202,7 +226,8 @@ std::string StringParameter()
 {
     Value v = Required();
     if (v.type != HSPVAR_STR)
-        RuntimeError(6, std::string("a string is expected, not a ") + TypeName(v.type));
+        RuntimeError(6, std::string("a string is expected, not a ") + TypeName(v.type) +
+                            (FindPluginType(v.type) ? ": str(...) makes its text" : ""));
     return v.s;
 }
 

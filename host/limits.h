@@ -24,8 +24,12 @@
 const size_t maxRepeatDepth = 32, maxCallDepth = 256;
 
 // Levels an expression nests: each parenthesis, function call, index list
-// and minus sign is one, a function's arguments included.
-const int maxExpressionDepth = 256;
+// and minus sign is one, a function's arguments included. A user
+// function's body, which runs inside the expression that calls it, nests
+// its own expressions from level 0, while the levels of all the open calls
+// together stay within maxNestingDepth (error 9 past it, as the calls are
+// what nests).
+const int maxExpressionDepth = 256, maxNestingDepth = 1024;
 
 // The text: all the files a script reads, #include nesting, the tokens of
 // the whole program, what one line's macros expand to (tokens and

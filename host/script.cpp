@@ -5,11 +5,12 @@
 //
 //   RunScript("examples/mandelbrot.hsp", options)   // 0: ran to its end
 //
-// A script error (exit 1) prints "file:line: error N (how): meaning: detail",
-// how being "thrown HSPERROR" or "RaiseError" for the plug-in's two ways
-// and "runtime" for the runtime's own errors. Running out of memory, or
-// past a limit of limits.h, is a refusal (exit 2): the runtime's number for
-// its own exhaustion is not known here.
+// A script error (exit 1) prints "file:line: error N: meaning: detail";
+// with --mechanism, "error N (how)", how being "thrown HSPERROR" or
+// "RaiseError" for the plug-in's two ways and "runtime" for the runtime's
+// own errors, which the tests of the plug-in's errors tell apart. Running
+// out of memory, or past a limit of limits.h, is a refusal (exit 2): the
+// runtime's number for its own exhaustion is not known here.
 #include <stdio.h>
 
 #include <exception>
@@ -72,16 +73,19 @@ const char* Describe(int error)
 
 FILE* messages;
 
-void Report(int error, const char* mechanism, const std::string& detail)
+void Report(int error, const char* mechanism, const std::string& detail, const Options& options)
 {
-    fprintf(messages, "%s: error %d (%s): %s%s%s\n", Where(currentLine).c_str(), error, mechanism, Describe(error),
+    std::string how = options.mechanism ? std::string(" (") + mechanism + ")" : "";
+    fprintf(messages, "%s: error %d%s: %s%s%s\n", Where(currentLine).c_str(), error, how.c_str(), Describe(error),
             detail.empty() ? "" : ": ", detail.c_str());
+    fputs(CallTrace().c_str(), messages);
 }
 
 void Refuse(const std::string& path, const std::string& message)
 {
     std::string where = Where(currentLine);
     fprintf(messages, "%s: %s\n", where.empty() ? path.c_str() : where.c_str(), message.c_str());
+    fputs(CallTrace().c_str(), messages);
 }
 
 // What a run leaves is dropped before the next, so that one process can
@@ -107,6 +111,7 @@ int RunScript(const std::string& path, const Options& options)
     Forget();
     ResetRandom();
     InitServices();
+    storageCounts = StorageCounts{};
     int status = 0;
     try {
         // Metered from reading to the end of the run; the report and the
@@ -124,10 +129,10 @@ int RunScript(const std::string& path, const Options& options)
         }
         StopMetering();
     } catch (HSPERROR error) {
-        Report((int)error, "thrown HSPERROR", "");
+        Report((int)error, "thrown HSPERROR", "", options);
         status = 1;
     } catch (const ScriptError& error) {
-        Report(error.number, error.mechanism, error.detail);
+        Report(error.number, error.mechanism, error.detail, options);
         status = 1;
     } catch (const HostError& error) {
         Refuse(path, error.message);
@@ -151,7 +156,10 @@ int RunScript(const std::string& path, const Options& options)
         status = 2;
     }
     fflush(stdout);
+    StorageCounts counts = storageCounts;
+    int64_t calls = CallsMade();
     try {
+        ReleaseCalls();
         ReleaseVariables();
         ReleasePicture();
         TerminatePlugins();
@@ -164,9 +172,17 @@ int RunScript(const std::string& path, const Options& options)
         return 2;
     }
     Forget();
-    if (options.stats)
-        fprintf(messages, "memory: %lld blocks allocated, %lld live\n", (long long)BlocksAllocated(),
-                (long long)LiveBlocks());
+    // The calls' storage as it stood when the script ended, before its
+    // open calls were unwound.
+    if (options.stats) {
+        fprintf(messages, "memory: %lld blocks allocated, %lld live, at most %lld live at once\n",
+                (long long)BlocksAllocated(), (long long)LiveBlocks(), (long long)MostLiveBlocks());
+        fprintf(messages,
+                "calls: %lld; locals: %lld given storage, %lld released; var and array parameters: %lld records of "
+                "the caller's storage, %lld released\n",
+                (long long)calls, (long long)counts.localsGiven, (long long)counts.localsReleased,
+                (long long)counts.borrowedMade, (long long)counts.borrowedFreed);
+    }
     if (status == 0 && LiveBlocks() != 0) {
         fprintf(messages, "%s: %lld memory blocks were never freed\n", path.c_str(), (long long)LiveBlocks());
         return 3;

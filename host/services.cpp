@@ -40,7 +40,8 @@ static HostServices* services;
 static int tokenType, tokenValue;
 static VarRecord* argumentCell;
 static std::map<void*, size_t> liveBlocks;
-static int64_t allocated;
+static int64_t allocated, freed;
+static size_t mostLive;
 PluginType pluginTypes[maxPluginTypes];
 size_t pluginTypeCount;
 static int nextTypeNumber = firstPluginType;
@@ -155,6 +156,8 @@ static void* AllocMemory(int bytes)
     memcpy(block + bytes, tailCanary, sizeof tailCanary);
     liveBlocks[block] = (size_t)bytes;
     allocated++;
+    if (liveBlocks.size() > mostLive)
+        mostLive = liveBlocks.size();
     return block;
 }
 
@@ -168,6 +171,7 @@ static void FreeMemory(void* block)
     ReleaseBlock((int64_t)it->second);
     liveBlocks.erase(it);
     free(block);
+    freed++;
 }
 
 static void RegisterType(int requested, TypeInitialiser init)
@@ -207,7 +211,8 @@ static void RegisterType(int requested, TypeInitialiser init)
 void InitServices()
 {
     liveBlocks = {};
-    allocated = 0;
+    allocated = 0, freed = 0;
+    mostLive = 0;
     pluginTypeCount = 0;
     nextTypeNumber = firstPluginType;
     services = (HostServices*)NewGuarded("HostServices", sizeof(HostServices), {});
@@ -271,6 +276,8 @@ void SetCurrentToken(const Token& token)
 
 int64_t LiveBlocks() { return (int64_t)liveBlocks.size(); }
 int64_t BlocksAllocated() { return allocated; }
+int64_t BlocksFreed() { return freed; }
+int64_t MostLiveBlocks() { return (int64_t)mostLive; }
 
 int TypeByName(const std::string& name)
 {

@@ -45,7 +45,7 @@ ROWS = [
     # The sizes' product in 64 bits: 2^64 elements, found before anything is allocated.
     ("a four-dimensional int array of 2^64 elements",
      {"script.hsp": 'mes "before"\ndim a, 65536, 65536, 65536, 65536\na(1000, 1000) = 5\n'}, 1,
-     "script.hsp:2: error 3 (runtime): illegal parameter value: a: 65536 x 65536 x 65536 x 65536 elements do not "
+     "script.hsp:2: error 3: illegal parameter value: a: 65536 x 65536 x 65536 x 65536 elements do not "
      "fit in 32-bit sizes", "before\n"),
     ("50,000 parentheses",
      {"script.hsp": 'mes "before"\na = ' + "(" * 50000 + "1" + ")" * 50000 + "\n"}, 2,
@@ -56,6 +56,11 @@ ROWS = [
     ("plug-in calls nested 300 deep",
      {"script.hsp": '#include "cxnum.as"\nmes "before"\nmes ' + "cx_abs(cx_make(" * 150 + "1" + ", 0))" * 150 + "\n"},
      2, "script.hsp:3: the expression nests deeper than 256 levels, cxhost's limit", "before\n"),
+    ("a function whose every call nests 31 levels of parentheses",
+     {"script.hsp": '#module b\n#defcfunc f int n\nreturn ' + "(" * 30 + "f(n + 1)" + ")" * 30 +
+                    '\n#global\nmes "before"\nmes f(0)\n'}, 1,
+     "script.hsp:3: error 9: subroutines or loops nested too deep: function calls inside expressions nest 1024 "
+     "levels deep in all, cxhost's limit", "before\n"),
     ("31 macros, each twice the one before",
      {"script.hsp": defines_doubling(30)}, 2,
      "script.hsp:31: the line's macros expand to more than 65536 tokens, cxhost's limit for one line", ""),

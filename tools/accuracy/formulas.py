@@ -290,7 +290,8 @@ class Exact:
     inf = Real(INF, False, True)
 
 
-def _libm(name, arity):
+def c_library(name, arity=1):
+    """The C library's real function of that name, on doubles."""
     f = getattr(ctypes.CDLL(ctypes.util.find_library("m")), name)
     f.restype = ctypes.c_double
     f.argtypes = [ctypes.c_double] * arity
@@ -313,6 +314,7 @@ def _ieee_div(x, y):
 # the names of the guarded regions it passed through (see mark()).
 MET = set()
 TINY_NORMAL = 2.0 ** -1022
+DBL_MAX = 1.7976931348623157e308
 
 
 def _all_finite(*xs):
@@ -340,7 +342,7 @@ def _d_div(x, y):
     return _product(_ieee_div(x, y), x, y, lambda: Fraction(x) / Fraction(y))
 
 
-_pow = _libm("pow", 2)
+_pow = c_library("pow", 2)
 
 
 def _d_pow(x, y):
@@ -352,7 +354,7 @@ def _d_pow(x, y):
 
 
 def _overflowing(name):
-    f = _libm(name, 1)
+    f = c_library(name, 1)
 
     def g(x):
         r = f(x)
@@ -373,23 +375,143 @@ class Double:
     mul = staticmethod(_d_mul)
     div = staticmethod(_d_div)
     neg = staticmethod(lambda x: -x)
-    sin, cos, tan = (staticmethod(_libm(n, 1)) for n in ("sin", "cos", "tan"))
+    sin, cos, tan = (staticmethod(c_library(n, 1)) for n in ("sin", "cos", "tan"))
     sinh, cosh = staticmethod(_overflowing("sinh")), staticmethod(_overflowing("cosh"))
-    tanh = staticmethod(_libm("tanh", 1))
+    tanh = staticmethod(c_library("tanh", 1))
     exp = staticmethod(_overflowing("exp"))
-    log, sqrt, floor = (staticmethod(_libm(n, 1)) for n in ("log", "sqrt", "floor"))
-    atan2, pow = staticmethod(_libm("atan2", 2)), staticmethod(_d_pow)
+    log, sqrt, floor = (staticmethod(c_library(n, 1)) for n in ("log", "sqrt", "floor"))
+    atan2, pow = staticmethod(c_library("atan2", 2)), staticmethod(_d_pow)
     isinf = staticmethod(math.isinf)
     inf = math.inf
 
     @staticmethod
-    def mark(name, holds):
-        """The library evaluates carefully in the region name where holds()."""
-        if holds():
-            MET.add(name)
+    def regions(key, values):
+        """Records the careful regions of the library function key that hold
+        for these values (see REGION_TESTS)."""
+        for test_key, name, holds, _ in REGION_TESTS:
+            if test_key == key and holds(values):
+                MET.add(key + ": " + name)
 
 
-Exact.mark = staticmethod(lambda name, holds: None)
+Exact.regions = staticmethod(lambda key, values: None)
+
+
+class Part:
+    """A complex value as a region test sees it: .re and .im, doubles."""
+
+    __slots__ = ("re", "im")
+
+    def __init__(self, re, im):
+        self.re, self.im = re, im
+
+
+class Values:
+    """The values a formula passes to its region tests, as attributes;
+    complex ones (pairs) as Part."""
+
+    def __init__(self, values):
+        for name, v in values.items():
+            setattr(self, name, Part(*v) if isinstance(v, tuple) else v)
+
+
+def regions(A, key, **values):
+    """The hook of the library function key: its careful regions are tested
+    on these values (doubles, when A is Double)."""
+    if A is Double and key in REGION_KEYS:
+        A.regions(key, Values(values))
+
+
+# The tests the careful regions use, as the library writes them.
+
+def near_zero(w, bound):
+    """Both parts of w below the bound, w not zero."""
+    return abs(w.re) < bound and abs(w.im) < bound and (w.re != 0 or w.im != 0)
+
+
+def small(z):
+    """Both parts below 2^-8, z not zero."""
+    return near_zero(z, 2.0 ** -8)
+
+
+def cancels(total, term):
+    """Whether total keeps less than 2^-12 of term."""
+    big = abs(term.re) + abs(term.im)
+    return math.isfinite(big) and (abs(total.re) + abs(total.im)) * 2.0 ** 12 < big
+
+
+def part_cancels(x, y):
+    """Whether the sum of the products x and y keeps less than 2^-12 of x, as the
+    product's and quotient's fast path tests it."""
+    return math.isfinite(x) and math.isfinite(y) and abs(x + y) * 2.0 ** 12 < abs(x)
+
+
+def small_real_part(z):
+    return abs(z.re) < 2.0 ** -9 and z.re != 0
+
+
+# The careful regions of the library: where a function evaluates a step of its
+# formula in an identical form that does not cancel, or carries it further.
+# One line a region: the key of the library function that takes the careful
+# step (its name in complexmath/: cx_log, sinh_of, asin_log ...), the region's
+# name, the library's own test written over the values that function's hook
+# passes (its regions(A, key, ...) call below), and what the step is, for the
+# report. A formula evaluated in doubles records "key: name" wherever the test
+# holds: a library result that differs from its formula in doubles there is
+# explained, and accuracy.py checks that it is no further from the true value
+# than the formula in doubles.
+#
+# To add one: write its test here as the library tests it, over the hook's
+# values (v.z, v.w ...; every function's formula below has a hook, most
+# passing only their arguments); where the test needs an intermediate the
+# hook does not pass yet, add it to that regions() call. A test that does not
+# match the library's shows as an unexplained result in accuracy.py --check.
+REGION_TESTS = [
+    ("cx_log", "near 1",
+     lambda v: 2.0 ** -43 <= abs(v.z.im) < 2.0 ** -10 and abs(v.z.re - 1) < 2.0 ** -10,
+     "|re − 1| < 2^-10 and 2^-43 ≤ |im| < 2^-10: log|z| as log1p(|z|² − 1)/2, "
+     "|z|² − 1 from exact squares"),
+    ("sinh_of", "small Re z", lambda v: small_real_part(v.z),
+     "0 < |Re z| < 2^-9: the real part of e^z − e^−z as cos y·2 sinh x"),
+    ("cosh_of", "small Re z", lambda v: small_real_part(v.z) and v.z.im != 0,
+     "0 < |Re z| < 2^-9, Im z ≠ 0: the imaginary part of e^z + e^−z as sin y·2 sinh x"),
+    ("cx_tan", "large Im z", lambda v: v.z.im != 0 and 4 <= abs(v.z.im) <= DBL_MAX,
+     "4 ≤ |Im z|: the real part sin x cos x (cosh² y − sinh² y)/|cos z|² as "
+     "sin x cos x/|cos z|²; beyond |Im z| = 512, where the parts are ±0 and ±1, "
+     "evaluated at ±512"),
+    ("cx_tanh", "large Re z", lambda v: v.z.im != 0 and 4 <= abs(v.z.re) <= DBL_MAX,
+     "4 ≤ |Re z|: the imaginary part sin y cos y (cosh² x − sinh² x)/|cosh z|² as "
+     "sin y cos y/|cosh z|²; beyond |Re z| = 512 evaluated at ±512"),
+    ("asin_log", "near a branch point", lambda v: near_zero(v.w, v.bound),
+     "both parts of w = 1 − z² below the bound (2^-20; 2^-12 for the arccosine right of "
+     "0): its real part from exact squares, log|a| as log1p((|a|² − |b|²)/|b|²)/4 with "
+     "b = 1/a"),
+    ("asin_log", "small z", lambda v: small(v.z),
+     "both parts of z below 2^-8: log|a| as above"),
+    ("asin_log", "cancelling half-plane", lambda v: cancels(v.a, v.u),
+     "a = iz + √(1 − z²) keeps less than 2^-12 of iz: it is taken as 1/(√(1 − z²) − iz)"),
+    ("atan_of", "large Im z", lambda v: abs(v.u.re) >= 2.0 ** 53 and v.u.im != 0,
+     "|Im z| ≥ 2^53: the quotient's imaginary numerator as −2v, iz = (u, v)"),
+    ("atan_of", "small z", lambda v: small(v.z),
+     "both parts below 2^-8: log|q| as log1p(−4u/|1 + iz|²)/2"),
+    ("asinh_of", "near a branch point", lambda v: near_zero(v.w, 2.0 ** -20),
+     "both parts of w = z² + 1 below 2^-20: as cx_asin's"),
+    ("asinh_of", "cancelling half-plane", lambda v: cancels(v.a, v.z),
+     "a = z + √(z² + 1) keeps less than 2^-12 of z: 1/(√(z² + 1) − z)"),
+    ("asinh_of", "small z", lambda v: small(v.z), "both parts below 2^-8: as cx_asin's"),
+    ("acosh_of", "near 1", lambda v: near_zero(Part(v.z.re - 1, v.z.im), 2.0 ** -18),
+     "both parts of z − 1 below 2^-18: log|a| with b = z − √(z − 1)√(z + 1)"),
+    ("atanh_of", "large Re z", lambda v: abs(v.z.re) >= 2.0 ** 53 and v.z.im != 0,
+     "|Re z| ≥ 2^53: the quotient's imaginary numerator as 2y"),
+    ("atanh_of", "small z", lambda v: small(v.z),
+     "both parts below 2^-8: log|q| as log1p(4x/|1 − z|²)/2"),
+    ("cx_mul", "cancelling part", lambda v: part_cancels(v.z.re * v.w.re, -(v.z.im * v.w.im))
+     or part_cancels(v.z.re * v.w.im, v.z.im * v.w.re),
+     "ac − bd below 2^-12 of ac, or ad + bc below 2^-12 of ad: that part from the exact products"),
+    ("cx_div", "cancelling numerator", lambda v: part_cancels(v.z.re * v.w.re, v.z.im * v.w.im)
+     or part_cancels(v.z.im * v.w.re, -(v.z.re * v.w.im)),
+     "ac + bd below 2^-12 of ac, or bc − ad below 2^-12 of bc: that numerator from the exact products"),
+]
+REGION_KEYS = {key for key, _, _, _ in REGION_TESTS}
 
 
 # The complex product and quotient, in full for constant operands too.
@@ -422,6 +544,7 @@ def k(A, x):
 # A is the arithmetic (Exact or Double).
 
 def F_log(A, z):
+    regions(A, "log_of", z=z)
     a, b = z
     r = A.sqrt(A.add(A.mul(a, a), A.mul(b, b)))
     return (A.log(r), A.atan2(b, a))
@@ -430,16 +553,17 @@ def F_log(A, z):
 def F_log_careful(A, z):
     """cx_log: the formula, evaluated carefully near z = 1 (log1p of the exact
     |z|^2 - 1); the other formulas take F_log as written."""
-    a, b = A.val(z[0]), A.val(z[1])
-    A.mark("log: near 1", lambda: 2.0 ** -43 <= abs(b) < 2.0 ** -10 and abs(a - 1) < 2.0 ** -10)
+    regions(A, "cx_log", z=z)
     return F_log(A, z)
 
 
 def F_log10(A, z):
+    regions(A, "cx_log10", z=z)
     return cdiv(A, F_log_careful(A, z), F_log_careful(A, k(A, 10.0)))
 
 
 def F_exp(A, z):
+    regions(A, "exp_of", z=z)
     e = A.exp(z[0])
     return (A.mul(A.cos(z[1]), e), A.mul(A.sin(z[1]), e))
 
@@ -463,6 +587,7 @@ def _quarter_turn(A, p, n):
 
 
 def F_pow(A, z, w):
+    regions(A, "pow_of", z=z, w=w)
     a, b = z
     c, d = w
     v = A.val
@@ -488,16 +613,19 @@ def F_sqrt(A, z):
 
 
 def F_sin(A, z):
+    regions(A, "sin_of", z=z)
     x, y = z
     return (A.mul(A.sin(x), A.cosh(y)), A.mul(A.cos(x), A.sinh(y)))
 
 
 def F_cos(A, z):
+    regions(A, "cos_of", z=z)
     x, y = z
     return (A.mul(A.cos(x), A.cosh(y)), A.neg(A.mul(A.sin(x), A.sinh(y))))
 
 
 def F_tan(A, z):
+    regions(A, "cx_tan", z=z)
     if A.val(z[1]) == 0:
         return (A.tan(z[0]), A.of(0.0))
     return cdiv(A, F_sin(A, z), F_cos(A, z))
@@ -507,70 +635,49 @@ def _exp_negated(A, z):
     return F_exp(A, cmul(A, k(A, -1.0), z))
 
 
-def _small_real_part(A, z):
-    x = A.val(z[0])
-    return abs(x) < 2.0 ** -9 and x != 0
-
-
 def F_sinh(A, z, careful=True):
-    if careful:
-        A.mark("sinh: small Re z", lambda: _small_real_part(A, z))
+    """sinh_of, or sinh_formula (Gamma's, careful=False)."""
+    regions(A, "sinh_of" if careful else "sinh_formula", z=z)
     return cdiv(A, csub(A, F_exp(A, z), _exp_negated(A, z)), k(A, 2.0))
 
 
 def F_cosh(A, z):
-    A.mark("cosh: small Re z", lambda: _small_real_part(A, z) and A.val(z[1]) != 0)
+    regions(A, "cosh_of", z=z)
     return cdiv(A, cadd(A, F_exp(A, z), _exp_negated(A, z)), k(A, 2.0))
 
 
 def F_tanh(A, z):
+    regions(A, "cx_tanh", z=z)
     if A.val(z[1]) == 0:
         return (A.tanh(z[0]), A.of(0.0))
     return cdiv(A, F_sinh(A, z), F_cosh(A, z))
 
 
-# The guarded regions of the inverse functions, as the library tests them.
-
-def _near_zero(A, w, bound):
-    a, b = A.val(w[0]), A.val(w[1])
-    return abs(a) < bound and abs(b) < bound and (a != 0 or b != 0)
-
-
-def _small(A, z):
-    return _near_zero(A, z, 2.0 ** -8)
-
-
-def _cancels(A, total, term):
-    big = abs(A.val(term[0])) + abs(A.val(term[1]))
-    return math.isfinite(big) and (abs(A.val(total[0])) + abs(A.val(total[1]))) * 2.0 ** 12 < big
-
-
-def F_asin(A, z, bound=2.0 ** -20, name="asin"):
+def F_asin(A, z, bound=2.0 ** -20):
+    """asin_log inside, with the bound of its branch-point test."""
     one, zero = A.of(1.0), A.of(0.0)
     t = cmul(A, z, z)
     w = (A.sub(one, t[0]), A.sub(zero, t[1]))
-    A.mark(name + ": near a branch point", lambda: _near_zero(A, w, bound))
     s = F_pow(A, w, k(A, 0.5))
     u = cmul(A, (zero, one), z)
     a = cadd(A, u, s)
-    A.mark(name + ": cancelling half-plane", lambda: _cancels(A, a, u))
-    A.mark(name + ": small z", lambda: _small(A, z))
+    regions(A, "asin_log", z=z, w=w, bound=bound, s=s, u=u, a=a)
     return cmul(A, (zero, A.of(-1.0)), F_log(A, a))
 
 
 def F_acos(A, z):
     """The script's arccosine: (1.5707963267948966 - a.re, 0 - a.im), a = asin z,
     with the careful step of 1 - z^2 from 2^-12 on near z = 1."""
+    regions(A, "cx_acos", z=z)
     bound = 2.0 ** -12 if A.val(z[0]) > 0 else 2.0 ** -20
-    a = F_asin(A, z, bound, "acos")
+    a = F_asin(A, z, bound)
     return (A.sub(A.of(1.5707963267948966), a[0]), A.sub(A.of(0.0), a[1]))
 
 
 def F_atan(A, z):
     one, zero = A.of(1.0), A.of(0.0)
     u = cmul(A, (zero, one), z)
-    A.mark("atan: large Im z", lambda: abs(A.val(u[0])) >= 2.0 ** 53 and A.val(u[1]) != 0)
-    A.mark("atan: small z", lambda: _small(A, z))
+    regions(A, "atan_of", z=z, u=u)
     q = cdiv(A, (A.sub(one, u[0]), A.sub(zero, u[1])), (A.add(u[0], one), A.add(u[1], zero)))
     return cmul(A, (zero, A.of(0.5)), F_log(A, q))
 
@@ -578,18 +685,16 @@ def F_atan(A, z):
 def F_asinh(A, z):
     t = cmul(A, z, z)
     w = (A.add(t[0], A.of(1.0)), A.add(t[1], A.of(0.0)))
-    A.mark("asinh: near a branch point", lambda: _near_zero(A, w, 2.0 ** -20))
     s = F_pow(A, w, k(A, 0.5))
     a = cadd(A, z, s)
-    A.mark("asinh: cancelling half-plane", lambda: _cancels(A, a, z))
-    A.mark("asinh: small z", lambda: _small(A, z))
+    regions(A, "asinh_of", z=z, w=w, s=s, a=a)
     return F_log(A, a)
 
 
 def F_acosh(A, z):
     x, y = z
     one, zero = A.of(1.0), A.of(0.0)
-    A.mark("acosh: near 1", lambda: _near_zero(A, (A.val(x) - 1, A.val(y)), 2.0 ** -18))
+    regions(A, "acosh_of", z=z)
     p = F_pow(A, (A.sub(x, one), A.sub(y, zero)), k(A, 0.5))
     q = F_pow(A, (A.add(x, one), A.add(y, zero)), k(A, 0.5))
     return F_log(A, cadd(A, cmul(A, p, q), z))
@@ -598,8 +703,7 @@ def F_acosh(A, z):
 def F_atanh(A, z):
     x, y = z
     one, zero = A.of(1.0), A.of(0.0)
-    A.mark("atanh: large Re z", lambda: abs(A.val(x)) >= 2.0 ** 53 and A.val(y) != 0)
-    A.mark("atanh: small z", lambda: _small(A, z))
+    regions(A, "atanh_of", z=z)
     q = cdiv(A, (A.add(x, one), A.add(y, zero)), (A.sub(one, x), A.sub(zero, y)))
     return cmul(A, (A.of(0.5), zero), F_log(A, q))
 
@@ -631,6 +735,7 @@ def _gamma_integral(A, a):
 
 
 def _gamma_windschitl(A, z):
+    regions(A, "gamma_windschitl", z=z)
     v = cdiv(A, k(A, 1.0), cmul(A, k(A, 810.0), F_pow(A, z, k(A, 6.0))))
     h = F_sinh(A, cdiv(A, k(A, 1.0), z), careful=False)
     r2 = F_pow(A, cadd(A, cmul(A, z, h), v), k(A, 0.5))
@@ -640,6 +745,8 @@ def _gamma_windschitl(A, z):
 
 
 def F_gamma(A, z):
+    """gamma_of; cx_gamma's integral real arguments first."""
+    regions(A, "gamma_of", z=z)
     a, b = z
     if A.val(b) == 0 and A.val(A.floor(a)) == A.val(a):
         return _gamma_integral(A, a)
@@ -651,6 +758,7 @@ def F_gamma(A, z):
 
 
 def F_abs(A, z):
+    regions(A, "cx_abs", z=z)
     a, b = z
     return (A.sqrt(A.add(A.mul(a, a), A.mul(b, b))), A.of(0.0))
 
@@ -673,11 +781,26 @@ FORMULAS = {
 }
 
 
+def F_mul(A, z, w):
+    """cx_mul, the script operator *: the product as the formulas take it."""
+    regions(A, "cx_mul", z=z, w=w)
+    return cmul(A, z, w)
+
+
+def F_div(A, z, w):
+    """cx_div, the script operator /."""
+    regions(A, "cx_div", z=z, w=w)
+    return cdiv(A, z, w)
+
+
+BINARY = {"pow": F_pow, "mul": F_mul, "div": F_div}
+
+
 def evaluate(A, fn, x):
     """The formula of fn in the arithmetic A at the double input x."""
     args = [A.of(v) for v in x]
-    if fn == "pow":
-        return F_pow(A, (args[0], args[1]), (args[2], args[3]))
+    if fn in BINARY:
+        return BINARY[fn](A, (args[0], args[1]), (args[2], args[3]))
     return FORMULAS[fn](A, (args[0], args[1]))
 
 
@@ -844,10 +967,26 @@ def _true_offset(fn, x, flip):
     return parts[0], parts[1], converged
 
 
+def _true_operation(fn, x):
+    """The product or quotient of two complex doubles: the product exactly,
+    the quotient of the exact numerators and divisor to 300 bits."""
+    a, b, c, d = (mpf(v) for v in x)
+    e = dict(exact=True)
+    if fn == "mul":
+        return (mpmath.fsub(mpmath.fmul(a, c, **e), mpmath.fmul(b, d, **e), **e),
+                mpmath.fadd(mpmath.fmul(a, d, **e), mpmath.fmul(b, c, **e), **e), True)
+    den = mpmath.fadd(mpmath.fmul(c, c, **e), mpmath.fmul(d, d, **e), **e)
+    re = mpmath.fadd(mpmath.fmul(a, c, **e), mpmath.fmul(b, d, **e), **e)
+    im = mpmath.fsub(mpmath.fmul(b, c, **e), mpmath.fmul(a, d, **e), **e)
+    return mpmath.fdiv(re, den, prec=300), mpmath.fdiv(im, den, prec=300), True
+
+
 def true_value(fn, x, other_side=False):
     """The true value of fn at the double input x, as (re, im, converged).
     A zero part of z = x[0] + x[1]i names the side of an axis; other_side
     takes the value from the opposite side (for pow, of the base)."""
+    if fn in ("mul", "div"):
+        return _true_operation(fn, x)
     if fn == "polar":
         with mp.workprec(256):
             r, t = mpf(x[0]), mpf(x[1])
