@@ -30,7 +30,7 @@
 // nesting the limits allow (256 function calls inside one another, 1,024
 // levels of expressions in all) takes about 2.5 MiB under the sanitizers,
 // while nesting a limit missed overflows it within the inputs' length.
-enum { SCRIPT_STEPS = 10000 };
+enum { SCRIPT_STEPS = 2000 };
 const int64_t scriptMemoryBytes = int64_t(4) << 20;
 const rlim_t scriptStackBytes = rlim_t(4) << 20;
 
