@@ -32,6 +32,18 @@ double Off(Generator& g, double lo, double hi)
     }
 }
 
+// Off both axes by more than the bands where the quotient of atan (of atanh)
+// has |q|^2 within 2^-5 of 1, |4 im| < 2^-5 |1 + iz|^2 (|4 re| < 2^-5
+// |1 - z|^2), where those formulas take a careful step.
+Complex Plane(Generator& g)
+{
+    for (;;) {
+        double x = Off(g, -4, 4), y = Off(g, -4, 4);
+        if (fabs(y) * 0x1p7 >= (1 - y) * (1 - y) + x * x && fabs(x) * 0x1p7 >= (1 - x) * (1 - x) + y * y)
+            return {x, y};
+    }
+}
+
 double Decimal(Generator& g)
 {
     double x = g.Between(1, 10) * pow(10, floor(g.Between(-6, 8)));
@@ -47,7 +59,7 @@ InputSet Make(InputKind kind)
         switch (kind) {
         case InputKind::Plane:
             set.label = "|re|,|im|<=4";
-            z = {Off(g, -4, 4), Off(g, -4, 4)};
+            z = Plane(g);
             break;
         case InputKind::PowComplex:
             set.label = "z plane, w |re|,|im|<=2";

@@ -530,67 +530,80 @@ def F_tanh(A, z):
     return cdiv(A, F_sinh(A, z), F_cosh(A, z))
 
 
-# The guarded regions of the inverse functions, as the library tests them.
+# The careful steps of the inverse functions, as the library decides them on
+# the argument before the formula (complexmath/inverse.cpp).
 
-def _near_zero(A, w, bound):
-    a, b = A.val(w[0]), A.val(w[1])
-    return abs(a) < bound and abs(b) < bound and (a != 0 or b != 0)
-
-
-def _small(A, z):
-    return _near_zero(A, z, 2.0 ** -8)
+def _near_zero(w, bound):
+    return abs(w[0]) < bound and abs(w[1]) < bound and (w[0] != 0 or w[1] != 0)
 
 
-def _cancels(A, total, term):
-    big = abs(A.val(term[0])) + abs(A.val(term[1]))
-    return math.isfinite(big) and (abs(A.val(total[0])) + abs(A.val(total[1]))) * 2.0 ** 12 < big
+def _asin_steps(x, y):
+    """cx_asin's steps at x + yi (cx_asinh's at y - xi), on the input doubles:
+    next to [-1, 1], near a branch point, in the cancelling half-plane."""
+    w = (1 - (x * x - y * y), 0 - (x * y + y * x))
+    branch = _near_zero(w, 2.0 ** -10)
+    unit = branch or _near_zero((x, y), 2.0 ** -8) or y * y < 2.0 ** -20 * w[0]
+    upper = y > 0 or (y == 0 and x < 0)
+    reciprocal = (upper and abs(x) + abs(y) > 16 and math.isfinite(x) and math.isfinite(y))
+    return unit, branch, reciprocal
 
 
-def F_asin(A, z, bound=2.0 ** -20, name="asin"):
+def _acosh_unit(x, y):
+    """cx_acosh's step near 1."""
+    return _near_zero((x - 1, y), 2.0 ** -18)
+
+
+def _unit_quotient(p, dr, di):
+    """The atan and atanh quotient's |q|^2 - 1 = 4p / |d|^2 below 2^-5, in doubles,
+    p finite (the caller tests the other part)."""
+    return math.isfinite(p) and abs(p) < (dr * dr + di * di) * 2.0 ** -7
+
+
+def F_asin(A, z, name="asin"):
     one, zero = A.of(1.0), A.of(0.0)
+    x, y = float(A.val(z[0])), float(A.val(z[1]))
+    unit, branch, reciprocal = _asin_steps(x, y)
+    A.mark(name + ": next to [-1, 1]", lambda: unit)
+    A.mark(name + ": near a branch point", lambda: branch)
+    A.mark(name + ": cancelling half-plane", lambda: reciprocal)
     t = cmul(A, z, z)
     w = (A.sub(one, t[0]), A.sub(zero, t[1]))
-    A.mark(name + ": near a branch point", lambda: _near_zero(A, w, bound))
     s = F_pow(A, w, k(A, 0.5))
     u = cmul(A, (zero, one), z)
-    a = cadd(A, u, s)
-    A.mark(name + ": cancelling half-plane", lambda: _cancels(A, a, u))
-    A.mark(name + ": small z", lambda: _small(A, z))
-    return cmul(A, (zero, A.of(-1.0)), F_log(A, a))
+    return cmul(A, (zero, A.of(-1.0)), F_log(A, cadd(A, u, s)))
 
 
 def F_acos(A, z):
-    """The script's arccosine: (1.5707963267948966 - a.re, 0 - a.im), a = asin z,
-    with the careful step of 1 - z^2 from 2^-12 on near z = 1."""
-    bound = 2.0 ** -12 if A.val(z[0]) > 0 else 2.0 ** -20
-    a = F_asin(A, z, bound, "acos")
+    """The script's arccosine: (1.5707963267948966 - a.re, 0 - a.im), a = asin z."""
+    a = F_asin(A, z, "acos")
     return (A.sub(A.of(1.5707963267948966), a[0]), A.sub(A.of(0.0), a[1]))
 
 
 def F_atan(A, z):
     one, zero = A.of(1.0), A.of(0.0)
+    x, y = float(A.val(z[0])), float(A.val(z[1]))
+    A.mark("atan: |q| near 1", lambda: math.isfinite(x) and _unit_quotient(-y, 1 - y, x))
     u = cmul(A, (zero, one), z)
-    A.mark("atan: large Im z", lambda: abs(A.val(u[0])) >= 2.0 ** 53 and A.val(u[1]) != 0)
-    A.mark("atan: small z", lambda: _small(A, z))
     q = cdiv(A, (A.sub(one, u[0]), A.sub(zero, u[1])), (A.add(u[0], one), A.add(u[1], zero)))
     return cmul(A, (zero, A.of(0.5)), F_log(A, q))
 
 
 def F_asinh(A, z):
+    x, y = float(A.val(z[0])), float(A.val(z[1]))
+    unit, branch, reciprocal = _asin_steps(y, -x)
+    A.mark("asinh: next to [-i, i]", lambda: unit)
+    A.mark("asinh: near a branch point", lambda: branch)
+    A.mark("asinh: cancelling half-plane", lambda: reciprocal)
     t = cmul(A, z, z)
     w = (A.add(t[0], A.of(1.0)), A.add(t[1], A.of(0.0)))
-    A.mark("asinh: near a branch point", lambda: _near_zero(A, w, 2.0 ** -20))
     s = F_pow(A, w, k(A, 0.5))
-    a = cadd(A, z, s)
-    A.mark("asinh: cancelling half-plane", lambda: _cancels(A, a, z))
-    A.mark("asinh: small z", lambda: _small(A, z))
-    return F_log(A, a)
+    return F_log(A, cadd(A, z, s))
 
 
 def F_acosh(A, z):
     x, y = z
     one, zero = A.of(1.0), A.of(0.0)
-    A.mark("acosh: near 1", lambda: _near_zero(A, (A.val(x) - 1, A.val(y)), 2.0 ** -18))
+    A.mark("acosh: near 1", lambda: _acosh_unit(float(A.val(x)), float(A.val(y))))
     p = F_pow(A, (A.sub(x, one), A.sub(y, zero)), k(A, 0.5))
     q = F_pow(A, (A.add(x, one), A.add(y, zero)), k(A, 0.5))
     return F_log(A, cadd(A, cmul(A, p, q), z))
@@ -599,8 +612,8 @@ def F_acosh(A, z):
 def F_atanh(A, z):
     x, y = z
     one, zero = A.of(1.0), A.of(0.0)
-    A.mark("atanh: large Re z", lambda: abs(A.val(x)) >= 2.0 ** 53 and A.val(y) != 0)
-    A.mark("atanh: small z", lambda: _small(A, z))
+    a, b = float(A.val(x)), float(A.val(y))
+    A.mark("atanh: |q| near 1", lambda: math.isfinite(b) and _unit_quotient(a, 1 - a, -b))
     q = cdiv(A, (A.add(x, one), A.add(y, zero)), (A.sub(one, x), A.sub(zero, y)))
     return cmul(A, (A.of(0.5), zero), F_log(A, q))
 
