@@ -97,21 +97,22 @@ static bool near_segment(double x, double y)
     return libm::fabs(y) < 0x1p-8 && libm::fabs(x) < 1 + 0x1p-8;
 }
 
-// Where iz + sqrt(1 - z^2) cancels, by a factor of about 2 |z|^2: the
-// half-plane y > 0 and the negative real axis (where sqrt(1 - z^2) is
-// +i sqrt(x^2 - 1), whatever the sign of y's zero); beyond 16 in |x| + |y|,
-// where that factor is above 2^8.
+// Where iz + sqrt(1 - z^2) cancels, by a factor of about 2 |z|^2, which
+// costs a part up to about three times that in ulps: the half-plane y > 0
+// and the negative real axis (where sqrt(1 - z^2) is +i sqrt(x^2 - 1),
+// whatever the sign of y's zero); beyond 8 in |x| + |y|, where that is
+// above 2^7.
 static bool cancelling(double x, double y)
 {
-    return (y > 0 || (y == 0 && x < 0)) && libm::fabs(x) + libm::fabs(y) > 16;
+    return (y > 0 || (y == 0 && x < 0)) && libm::fabs(x) + libm::fabs(y) > 8;
 }
 
 // The steps of asin at z = (x, y); asinh's are asin's at (y, -x). With
 // w = 1 - z^2 as the formula forms it, next to the segment |Im asin z| is
-// about |y| / sqrt(w.re): where y^2 < 2^-20 w.re it is below 2^-10, and the
-// plain log|a|, within an ulp or two of 1 of it, would cost more than 2^10
-// ulps of it: log1p there, and where both parts of z are below 2^-8, where
-// all of asin z is small. Where both parts of w are below 2^-10 (within
+// about |y| / sqrt(w.re): where y^2 < 2^-16 w.re it is below 2^-8, and the
+// plain log|a|, within an ulp or two of 1 of it, would cost about
+// 1.3 / |Im asin z| ulps of it, above 2^8: log1p there, and where both
+// parts of z are below 2^-8, where all of asin z is small. Where both parts of w are below 2^-10 (within
 // about 2^-11 of +-1), its plain real part would cost up to 1 / (2 |w|)
 // ulps of a part: exact squares there, and log1p with them (|Im asin| is
 // below 2^-5 there).
@@ -120,7 +121,7 @@ static Steps asin_steps(double x, double y)
     Complex t = cmul(Complex{x, y}, Complex{x, y});
     Complex w = {1 - t.re, 0 - t.im};
     bool squares = near_zero(w, 0x1p-10);
-    bool log1p = squares || near_zero(Complex{x, y}, 0x1p-8) || y * y < 0x1p-20 * w.re;
+    bool log1p = squares || near_zero(Complex{x, y}, 0x1p-8) || y * y < 0x1p-16 * w.re;
     bool finite = libm::isfinite(x) && libm::isfinite(y);
     return {log1p, squares, finite && cancelling(x, y)};
 }

@@ -130,7 +130,7 @@ const Case kCases[] = {
     CX(cx_atan, {3, 0.02}, near(1.2490577720142644, 1e-15), near(0.0019999306686890217, 4e-15)),
     // Next to the segment [-1, 1] (asinh: [-i, i]), log|a| from log1p of
     // 4 Re(sqrt(1 - z^2) conj(iz)); within 2^-11 of +-1 1 - z^2 from exact
-    // squares; with Im z > 0 beyond 16 in |re| + |im| the reciprocal.
+    // squares; with Im z > 0 beyond 8 in |re| + |im| the reciprocal.
     CX(cx_asin, {0.6031, -2.51e-280}, near(0.64738176583847851, 1e-15), near(-3.1466820661581166e-280, 4e-15)),
     CX(cx_asin, {0.01, 1e-20}, near(0.010000166674167114, 1e-15), near(1.0000500037503124e-20, 4e-15)),
     CX(cx_asin, {-0.5748822589531768, -9.608039783895274e-13}, near(-0.61246024460412851, 1e-15),

@@ -1334,13 +1334,13 @@ REGIONS = [
      "(cx_tanh through cx_sinh)"),
     ("cosh", "cosh: small Re z", "0 < |Re z| < 2^-9, Im z ≠ 0: the imaginary part of e^z + e^−z "
      "as sin y·2 sinh x (cx_tanh through cx_cosh)"),
-    ("asin", "asin: next to [-1, 1]", "Im z² < 2^-20 Re(1 − z²), or both parts below 2^-8, or "
+    ("asin", "asin: next to [-1, 1]", "Im z² < 2^-16 Re(1 − z²), or both parts below 2^-8, or "
      "near a branch point: log|a| as log1p(t)/4, t = (|a|² − |b|²)/|b|², b = 1/a, "
      "|a|² − |b|² = 4 Re(√(1 − z²) conj(iz))"),
     ("asin", "asin: near a branch point", "both parts of 1 − z² below 2^-10: its real part "
      "from exact squares"),
     ("asin", "asin: cancelling half-plane", "Im z > 0 (or the negative real axis) and "
-     "|Re z| + |Im z| > 16: iz + √(1 − z²) taken as 1/(√(1 − z²) − iz)"),
+     "|Re z| + |Im z| > 8: iz + √(1 − z²) taken as 1/(√(1 − z²) − iz)"),
     ("acos", "acos: next to [-1, 1]", "cx_asin's"),
     ("acos", "acos: near a branch point", "cx_asin's"),
     ("acos", "acos: cancelling half-plane", "cx_asin's"),
@@ -1350,7 +1350,7 @@ REGIONS = [
      "|a|² − |b|² = 4 Re(√(z² + 1) conj z)"),
     ("asinh", "asinh: near a branch point", "both parts of z² + 1 below 2^-10: as cx_asin"),
     ("asinh", "asinh: cancelling half-plane", "Re z < 0 (or the negative imaginary axis) and "
-     "|Re z| + |Im z| > 16: z + √(z² + 1) taken as 1/(√(z² + 1) − z)"),
+     "|Re z| + |Im z| > 8: z + √(z² + 1) taken as 1/(√(z² + 1) − z)"),
     ("acosh", "acosh: near 1", "both parts of z − 1 below 2^-18: log|a| with "
      "b = z − m, m = √(z − 1)√(z + 1), |a|² − |b|² = 4 Re(m conj z)"),
     ("atanh", "atanh: |q| near 1", "|4x| < 2^-5 |1 − z|²: log|q| as log1p(4x/|1 − z|²)/2; "

@@ -542,9 +542,9 @@ def _asin_steps(x, y):
     next to [-1, 1], near a branch point, in the cancelling half-plane."""
     w = (1 - (x * x - y * y), 0 - (x * y + y * x))
     branch = _near_zero(w, 2.0 ** -10)
-    unit = branch or _near_zero((x, y), 2.0 ** -8) or y * y < 2.0 ** -20 * w[0]
+    unit = branch or _near_zero((x, y), 2.0 ** -8) or y * y < 2.0 ** -16 * w[0]
     upper = y > 0 or (y == 0 and x < 0)
-    reciprocal = (upper and abs(x) + abs(y) > 16 and math.isfinite(x) and math.isfinite(y))
+    reciprocal = (upper and abs(x) + abs(y) > 8 and math.isfinite(x) and math.isfinite(y))
     return unit, branch, reciprocal
 
 
