@@ -384,13 +384,130 @@ class Double:
     inf = math.inf
 
     @staticmethod
-    def mark(name, holds):
-        """The library evaluates carefully in the region name where holds()."""
-        if holds():
-            MET.add(name)
+    def regions(key, values):
+        """Records the careful regions of the library function key that hold
+        for these values (see REGION_TESTS)."""
+        for test_key, name, holds, _ in REGION_TESTS:
+            if test_key == key and holds(values):
+                MET.add(key + ": " + name)
 
 
-Exact.mark = staticmethod(lambda name, holds: None)
+Exact.regions = staticmethod(lambda key, values: None)
+
+
+class Part:
+    """A complex value as a region test sees it: .re and .im, doubles."""
+
+    __slots__ = ("re", "im")
+
+    def __init__(self, re, im):
+        self.re, self.im = re, im
+
+
+class Values:
+    """The values a formula passes to its region tests, as attributes;
+    complex ones (pairs) as Part."""
+
+    def __init__(self, values):
+        for name, v in values.items():
+            setattr(self, name, Part(*v) if isinstance(v, tuple) else v)
+
+
+def regions(A, key, **values):
+    """The hook of the library function key: its careful regions are tested
+    on these values (doubles, when A is Double)."""
+    if A is Double and key in REGION_KEYS:
+        A.regions(key, Values(values))
+
+
+# The tests the careful regions use, as the library writes them.
+
+def near_zero(w, bound):
+    """Both parts of w below the bound, w not zero."""
+    return abs(w.re) < bound and abs(w.im) < bound and (w.re != 0 or w.im != 0)
+
+
+def small(z):
+    """Both parts below 2^-8, z not zero."""
+    return near_zero(z, 2.0 ** -8)
+
+
+def small_real_part(z):
+    return abs(z.re) < 2.0 ** -9 and z.re != 0
+
+
+def finite(z):
+    return math.isfinite(z.re) and math.isfinite(z.im)
+
+
+def asin_steps(x, y):
+    """cx_asin's steps at x + yi (cx_asinh's at y - xi), on its argument:
+    next to [-1, 1] (log1p), near a branch point (exact squares), in the
+    cancelling half-plane (the reciprocal)."""
+    w = Part(1 - (x * x - y * y), 0 - (x * y + y * x))
+    squares = near_zero(w, 2.0 ** -10)
+    log1p = squares or small(Part(x, y)) or y * y < 2.0 ** -16 * w.re
+    upper = y > 0 or (y == 0 and x < 0)
+    reciprocal = upper and abs(x) + abs(y) > 8 and math.isfinite(x) and math.isfinite(y)
+    return log1p, squares, reciprocal
+
+
+def quotient_near_one(p, dr, di):
+    """The atan and atanh quotient's |q|^2 - 1 = 4p / |d|^2 below 2^-5."""
+    return abs(p) < (dr * dr + di * di) * 2.0 ** -7
+
+
+# The careful regions of the library: where a function evaluates a step of its
+# formula in an identical form that does not cancel, or carries it further.
+# One line a region: the key of the library function that takes the careful
+# step (its name in complexmath/: cx_log, sinh_of, asin_log ...), the region's
+# name, the library's own test written over the values that function's hook
+# passes (its regions(A, key, ...) call below), and what the step is, for the
+# report. A formula evaluated in doubles records "key: name" wherever the test
+# holds: a library result that differs from its formula in doubles there is
+# explained, and accuracy.py checks that it is no further from the true value
+# than the formula in doubles.
+#
+# To add one: write its test here as the library tests it, over the hook's
+# values (v.z, v.w ...; every function's formula below has a hook, most
+# passing only their arguments); where the test needs an intermediate the
+# hook does not pass yet, add it to that regions() call. A test that does not
+# match the library's shows as an unexplained result in accuracy.py --check.
+REGION_TESTS = [
+    ("cx_log", "near 1",
+     lambda v: 2.0 ** -43 <= abs(v.z.im) < 2.0 ** -10 and abs(v.z.re - 1) < 2.0 ** -10,
+     "|re − 1| < 2^-10 and 2^-43 ≤ |im| < 2^-10: log|z| as log1p(|z|² − 1)/2, "
+     "|z|² − 1 from exact squares"),
+    ("sinh_of", "small Re z", lambda v: small_real_part(v.z),
+     "0 < |Re z| < 2^-9: the real part of e^z − e^−z as cos y·2 sinh x"),
+    ("cosh_of", "small Re z", lambda v: small_real_part(v.z) and v.z.im != 0,
+     "0 < |Re z| < 2^-9, Im z ≠ 0: the imaginary part of e^z + e^−z as sin y·2 sinh x"),
+    ("asin_of", "next to [-1, 1]", lambda v: asin_steps(v.z.re, v.z.im)[0],
+     "Im z² < 2^-16 Re(1 − z²) (|Im asin z| below about 2^-8), both parts of z below 2^-8, or "
+     "near a branch point: log|a| as log1p(t)/4, t = (|a|² − |b|²)/|b|², b = 1/a, "
+     "|a|² − |b|² = 4 Re(√(1 − z²) conj(iz))"),
+    ("asin_of", "near a branch point", lambda v: asin_steps(v.z.re, v.z.im)[1],
+     "both parts of w = 1 − z² below 2^-10: its real part from exact squares"),
+    ("asin_of", "cancelling half-plane", lambda v: asin_steps(v.z.re, v.z.im)[2],
+     "Im z > 0 (or the negative real axis) and |Re z| + |Im z| > 8: iz + √(1 − z²) taken "
+     "as 1/(√(1 − z²) − iz)"),
+    ("atan_of", "|q| near 1", lambda v: finite(v.z) and quotient_near_one(v.u.re, v.u.re + 1, v.u.im + 0),
+     "|4u| < 2^-5 |1 + iz|², iz = (u, v): log|q| as log1p(−4u/|1 + iz|²)/2; from "
+     "|Im z| = 2^53 the quotient's imaginary numerator as −2v"),
+    ("asinh_of", "next to [-i, i]", lambda v: asin_steps(v.z.im, -v.z.re)[0],
+     "cx_asin's at (Im z, −Re z): log|a| with |a|² − |b|² = 4 Re(√(z² + 1) conj z)"),
+    ("asinh_of", "near a branch point", lambda v: asin_steps(v.z.im, -v.z.re)[1],
+     "both parts of w = z² + 1 below 2^-10: as cx_asin's"),
+    ("asinh_of", "cancelling half-plane", lambda v: asin_steps(v.z.im, -v.z.re)[2],
+     "Re z < 0 (or the negative imaginary axis) and |Re z| + |Im z| > 8: z + √(z² + 1) "
+     "taken as 1/(√(z² + 1) − z)"),
+    ("acosh_of", "near 1", lambda v: near_zero(Part(v.z.re - 1, v.z.im), 2.0 ** -18),
+     "both parts of z − 1 below 2^-18: log|a| with b = z − √(z − 1)√(z + 1)"),
+    ("atanh_of", "|q| near 1", lambda v: finite(v.z) and quotient_near_one(v.z.re, 1 - v.z.re, 0 - v.z.im),
+     "|4x| < 2^-5 |1 − z|²: log|q| as log1p(4x/|1 − z|²)/2; from |Re z| = 2^53 the "
+     "quotient's imaginary numerator as 2y"),
+]
+REGION_KEYS = {key for key, _, _, _ in REGION_TESTS}
 
 
 # The complex product and quotient, in full for constant operands too.
@@ -423,6 +540,7 @@ def k(A, x):
 # A is the arithmetic (Exact or Double).
 
 def F_log(A, z):
+    regions(A, "log_of", z=z)
     a, b = z
     r = A.sqrt(A.add(A.mul(a, a), A.mul(b, b)))
     return (A.log(r), A.atan2(b, a))
@@ -431,16 +549,17 @@ def F_log(A, z):
 def F_log_careful(A, z):
     """cx_log: the formula, evaluated carefully near z = 1 (log1p of the exact
     |z|^2 - 1); the other formulas take F_log as written."""
-    a, b = A.val(z[0]), A.val(z[1])
-    A.mark("log: near 1", lambda: 2.0 ** -43 <= abs(b) < 2.0 ** -10 and abs(a - 1) < 2.0 ** -10)
+    regions(A, "cx_log", z=z)
     return F_log(A, z)
 
 
 def F_log10(A, z):
+    regions(A, "cx_log10", z=z)
     return cdiv(A, F_log_careful(A, z), F_log_careful(A, k(A, 10.0)))
 
 
 def F_exp(A, z):
+    regions(A, "exp_of", z=z)
     e = A.exp(z[0])
     return (A.mul(A.cos(z[1]), e), A.mul(A.sin(z[1]), e))
 
@@ -464,6 +583,7 @@ def _quarter_turn(A, p, n):
 
 
 def F_pow(A, z, w):
+    regions(A, "pow_of", z=z, w=w)
     a, b = z
     c, d = w
     v = A.val
@@ -489,16 +609,19 @@ def F_sqrt(A, z):
 
 
 def F_sin(A, z):
+    regions(A, "sin_of", z=z)
     x, y = z
     return (A.mul(A.sin(x), A.cosh(y)), A.mul(A.cos(x), A.sinh(y)))
 
 
 def F_cos(A, z):
+    regions(A, "cos_of", z=z)
     x, y = z
     return (A.mul(A.cos(x), A.cosh(y)), A.neg(A.mul(A.sin(x), A.sinh(y))))
 
 
 def F_tan(A, z):
+    regions(A, "cx_tan", z=z)
     if A.val(z[1]) == 0:
         return (A.tan(z[0]), A.of(0.0))
     return cdiv(A, F_sin(A, z), F_cos(A, z))
@@ -508,102 +631,63 @@ def _exp_negated(A, z):
     return F_exp(A, cmul(A, k(A, -1.0), z))
 
 
-def _small_real_part(A, z):
-    x = A.val(z[0])
-    return abs(x) < 2.0 ** -9 and x != 0
-
-
 def F_sinh(A, z, careful=True):
-    if careful:
-        A.mark("sinh: small Re z", lambda: _small_real_part(A, z))
+    """sinh_of, or sinh_formula (Gamma's, careful=False)."""
+    regions(A, "sinh_of" if careful else "sinh_formula", z=z)
     return cdiv(A, csub(A, F_exp(A, z), _exp_negated(A, z)), k(A, 2.0))
 
 
 def F_cosh(A, z):
-    A.mark("cosh: small Re z", lambda: _small_real_part(A, z) and A.val(z[1]) != 0)
+    regions(A, "cosh_of", z=z)
     return cdiv(A, cadd(A, F_exp(A, z), _exp_negated(A, z)), k(A, 2.0))
 
 
 def F_tanh(A, z):
+    regions(A, "cx_tanh", z=z)
     if A.val(z[1]) == 0:
         return (A.tanh(z[0]), A.of(0.0))
     return cdiv(A, F_sinh(A, z), F_cosh(A, z))
 
 
-# The careful steps of the inverse functions, as the library decides them on
-# the argument before the formula (complexmath/inverse.cpp).
-
-def _near_zero(w, bound):
-    return abs(w[0]) < bound and abs(w[1]) < bound and (w[0] != 0 or w[1] != 0)
-
-
-def _asin_steps(x, y):
-    """cx_asin's steps at x + yi (cx_asinh's at y - xi), on the input doubles:
-    next to [-1, 1], near a branch point, in the cancelling half-plane."""
-    w = (1 - (x * x - y * y), 0 - (x * y + y * x))
-    branch = _near_zero(w, 2.0 ** -10)
-    unit = branch or _near_zero((x, y), 2.0 ** -8) or y * y < 2.0 ** -16 * w[0]
-    upper = y > 0 or (y == 0 and x < 0)
-    reciprocal = (upper and abs(x) + abs(y) > 8 and math.isfinite(x) and math.isfinite(y))
-    return unit, branch, reciprocal
-
-
-def _acosh_unit(x, y):
-    """cx_acosh's step near 1."""
-    return _near_zero((x - 1, y), 2.0 ** -18)
-
-
-def _unit_quotient(p, dr, di):
-    """The atan and atanh quotient's |q|^2 - 1 = 4p / |d|^2 below 2^-5, in doubles,
-    p finite (the caller tests the other part)."""
-    return math.isfinite(p) and abs(p) < (dr * dr + di * di) * 2.0 ** -7
-
-
-def F_asin(A, z, name="asin"):
+def F_asin(A, z):
+    """asin_of inside."""
     one, zero = A.of(1.0), A.of(0.0)
-    x, y = float(A.val(z[0])), float(A.val(z[1]))
-    unit, branch, reciprocal = _asin_steps(x, y)
-    A.mark(name + ": next to [-1, 1]", lambda: unit)
-    A.mark(name + ": near a branch point", lambda: branch)
-    A.mark(name + ": cancelling half-plane", lambda: reciprocal)
+    regions(A, "asin_of", z=z)
     t = cmul(A, z, z)
     w = (A.sub(one, t[0]), A.sub(zero, t[1]))
     s = F_pow(A, w, k(A, 0.5))
     u = cmul(A, (zero, one), z)
-    return cmul(A, (zero, A.of(-1.0)), F_log(A, cadd(A, u, s)))
+    a = cadd(A, u, s)
+    return cmul(A, (zero, A.of(-1.0)), F_log(A, a))
 
 
 def F_acos(A, z):
     """The script's arccosine: (1.5707963267948966 - a.re, 0 - a.im), a = asin z."""
-    a = F_asin(A, z, "acos")
+    regions(A, "cx_acos", z=z)
+    a = F_asin(A, z)
     return (A.sub(A.of(1.5707963267948966), a[0]), A.sub(A.of(0.0), a[1]))
 
 
 def F_atan(A, z):
     one, zero = A.of(1.0), A.of(0.0)
-    x, y = float(A.val(z[0])), float(A.val(z[1]))
-    A.mark("atan: |q| near 1", lambda: math.isfinite(x) and _unit_quotient(-y, 1 - y, x))
     u = cmul(A, (zero, one), z)
+    regions(A, "atan_of", z=z, u=u)
     q = cdiv(A, (A.sub(one, u[0]), A.sub(zero, u[1])), (A.add(u[0], one), A.add(u[1], zero)))
     return cmul(A, (zero, A.of(0.5)), F_log(A, q))
 
 
 def F_asinh(A, z):
-    x, y = float(A.val(z[0])), float(A.val(z[1]))
-    unit, branch, reciprocal = _asin_steps(y, -x)
-    A.mark("asinh: next to [-i, i]", lambda: unit)
-    A.mark("asinh: near a branch point", lambda: branch)
-    A.mark("asinh: cancelling half-plane", lambda: reciprocal)
     t = cmul(A, z, z)
     w = (A.add(t[0], A.of(1.0)), A.add(t[1], A.of(0.0)))
     s = F_pow(A, w, k(A, 0.5))
+    regions(A, "asinh_of", z=z)
     return F_log(A, cadd(A, z, s))
 
 
 def F_acosh(A, z):
     x, y = z
     one, zero = A.of(1.0), A.of(0.0)
-    A.mark("acosh: near 1", lambda: _acosh_unit(float(A.val(x)), float(A.val(y))))
+    regions(A, "acosh_of", z=z)
     p = F_pow(A, (A.sub(x, one), A.sub(y, zero)), k(A, 0.5))
     q = F_pow(A, (A.add(x, one), A.add(y, zero)), k(A, 0.5))
     return F_log(A, cadd(A, cmul(A, p, q), z))
@@ -612,8 +696,7 @@ def F_acosh(A, z):
 def F_atanh(A, z):
     x, y = z
     one, zero = A.of(1.0), A.of(0.0)
-    a, b = float(A.val(x)), float(A.val(y))
-    A.mark("atanh: |q| near 1", lambda: math.isfinite(b) and _unit_quotient(a, 1 - a, -b))
+    regions(A, "atanh_of", z=z)
     q = cdiv(A, (A.add(x, one), A.add(y, zero)), (A.sub(one, x), A.sub(zero, y)))
     return cmul(A, (A.of(0.5), zero), F_log(A, q))
 
@@ -645,6 +728,7 @@ def _gamma_integral(A, a):
 
 
 def _gamma_windschitl(A, z):
+    regions(A, "gamma_windschitl", z=z)
     v = cdiv(A, k(A, 1.0), cmul(A, k(A, 810.0), F_pow(A, z, k(A, 6.0))))
     h = F_sinh(A, cdiv(A, k(A, 1.0), z), careful=False)
     r2 = F_pow(A, cadd(A, cmul(A, z, h), v), k(A, 0.5))
@@ -654,6 +738,8 @@ def _gamma_windschitl(A, z):
 
 
 def F_gamma(A, z):
+    """gamma_of; cx_gamma's integral real arguments first."""
+    regions(A, "gamma_of", z=z)
     a, b = z
     if A.val(b) == 0 and A.val(A.floor(a)) == A.val(a):
         return _gamma_integral(A, a)
@@ -665,6 +751,7 @@ def F_gamma(A, z):
 
 
 def F_abs(A, z):
+    regions(A, "cx_abs", z=z)
     a, b = z
     return (A.sqrt(A.add(A.mul(a, a), A.mul(b, b))), A.of(0.0))
 
@@ -687,11 +774,26 @@ FORMULAS = {
 }
 
 
+def F_mul(A, z, w):
+    """cx_mul, the script operator *: the product as the formulas take it."""
+    regions(A, "cx_mul", z=z, w=w)
+    return cmul(A, z, w)
+
+
+def F_div(A, z, w):
+    """cx_div, the script operator /."""
+    regions(A, "cx_div", z=z, w=w)
+    return cdiv(A, z, w)
+
+
+BINARY = {"pow": F_pow, "mul": F_mul, "div": F_div}
+
+
 def evaluate(A, fn, x):
     """The formula of fn in the arithmetic A at the double input x."""
     args = [A.of(v) for v in x]
-    if fn == "pow":
-        return F_pow(A, (args[0], args[1]), (args[2], args[3]))
+    if fn in BINARY:
+        return BINARY[fn](A, (args[0], args[1]), (args[2], args[3]))
     return FORMULAS[fn](A, (args[0], args[1]))
 
 
@@ -858,10 +960,26 @@ def _true_offset(fn, x, flip):
     return parts[0], parts[1], converged
 
 
+def _true_operation(fn, x):
+    """The product or quotient of two complex doubles: the product exactly,
+    the quotient of the exact numerators and divisor to 300 bits."""
+    a, b, c, d = (mpf(v) for v in x)
+    e = dict(exact=True)
+    if fn == "mul":
+        return (mpmath.fsub(mpmath.fmul(a, c, **e), mpmath.fmul(b, d, **e), **e),
+                mpmath.fadd(mpmath.fmul(a, d, **e), mpmath.fmul(b, c, **e), **e), True)
+    den = mpmath.fadd(mpmath.fmul(c, c, **e), mpmath.fmul(d, d, **e), **e)
+    re = mpmath.fadd(mpmath.fmul(a, c, **e), mpmath.fmul(b, d, **e), **e)
+    im = mpmath.fsub(mpmath.fmul(b, c, **e), mpmath.fmul(a, d, **e), **e)
+    return mpmath.fdiv(re, den, prec=300), mpmath.fdiv(im, den, prec=300), True
+
+
 def true_value(fn, x, other_side=False):
     """The true value of fn at the double input x, as (re, im, converged).
     A zero part of z = x[0] + x[1]i names the side of an axis; other_side
     takes the value from the opposite side (for pow, of the base)."""
+    if fn in ("mul", "div"):
+        return _true_operation(fn, x)
     if fn == "polar":
         with mp.workprec(256):
             r, t = mpf(x[0]), mpf(x[1])
