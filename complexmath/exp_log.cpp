@@ -13,24 +13,12 @@
 
 #include "formulas.h"
 
-/* log z = log|z| + i atan2(im, re), given s = |z|^2 */
-template <class T>
-static ComplexOf<T> log_of_square(ComplexOf<T> z, T s)
-{
-    return {libm::log(libm::sqrt(s)), libm::atan2(z.im, z.re)};
-}
-
-/* log z = log|z| + i atan2(im, re); |z|^2 unscaled */
-template <class T>
-ComplexOf<T> log_of(ComplexOf<T> z)
-{
-    return log_of_square(z, z.re * z.re + z.im * z.im);
-}
-
 /* log(1 + d) = d - d^2/2 + d^3 (1/3 - d/4 + d^2/5 - ...), |d| <= 1/4, d = hi + lo:
    d - d^2/2 in two doubles, so that a result next to a rounding tie (log of
-   1 - 2^-52) rounds the right way; the cubic rest, below a 48th of d, in one */
-double log1p_small(double hi, double lo)
+   1 - 2^-52) rounds the right way; the cubic rest, below a 48th of d, in one.
+   The result as a double and what its rounding left, for a caller that
+   multiplies it by a large number. */
+static Exact log1p_parts(double hi, double lo)
 {
     static constexpr double kTerms[] = {  // (-1)^(k+1) / k for k = 3 .. 32
         1.0 / 3,  -1.0 / 4,  1.0 / 5,  -1.0 / 6,  1.0 / 7,  -1.0 / 8,  1.0 / 9,  -1.0 / 10,
@@ -43,38 +31,74 @@ double log1p_small(double hi, double lo)
         series = series * hi + kTerms[k];
     Exact sq = two_prod(hi, hi);  // d^2 = sq + 2 hi lo
     Exact s = two_sum(hi, -0.5 * sq.hi);
-    return s.hi + (s.lo + (lo - 0.5 * sq.lo - hi * lo + sq.hi * hi * series));
+    double rest = s.lo + (lo - 0.5 * sq.lo - hi * lo + sq.hi * hi * series);
+    double r = s.hi + rest;
+    return {r, rest - (r - s.hi)};  // |rest| is below |s.hi|: exact
 }
 
-/* log|z| = log1p(|z|^2 - 1) / 2, with |z|^2 - 1 from the exact squares */
-static double log_modulus_near_one(double a, double b)
+double log1p_small(double hi, double lo) { return log1p_parts(hi, lo).hi; }
+
+/* |z|^2 - 1 = a^2 + b^2 - 1 from the exact squares, |a| >= |b|, a^2 + b^2 near 1:
+   a^2 - 1 and the sum with b^2 cancel to a few units of 2^-53 or less (each
+   error of two_sum exact), and what is left, four terms of that size, is
+   summed with their errors carried: the sum is good to about 2^-150. */
+static Exact square_minus_one(double a, double b)
 {
     Exact p = two_prod(a, a), q = two_prod(b, b);
-    Exact d = two_sum(p.hi - 1, q.hi);  // p.hi - 1 is exact: p.hi is within 2^-8 of 1
-    d = two_sum(d.hi, d.lo + p.lo + q.lo);
-    return 0.5 * log1p_small(d.hi, d.lo);
+    Exact s = two_sum(p.hi, -1.0), t = two_sum(s.hi, q.hi);
+    Exact u = two_sum(t.hi, p.lo), v = two_sum(u.hi, q.lo);
+    return two_sum(v.hi, ((s.lo + t.lo) + u.lo) + v.lo);
 }
 
-// |re - 1| below 2^-10 and |im| from 2^-43 to 2^-10, im tested first, on its bits.
-static bool near_one(Complex z)
+/* log|z| = log1p(|z|^2 - 1) / 2 with |z|^2 - 1 exact, for |z|^2 within 2^-9
+   of 1, where log(sqrt(|z|^2)) keeps only the rounding of |z|^2 against 1:
+   the careful log|z| of every formula that takes a logarithm (log_of), as a
+   double and the rest of its rounding. Its parts are doubles: a wide one
+   near 1 is one exactly, and a smaller part lost in narrowing was below
+   the rounding of the other's square. */
+Exact log_modulus_near_one(double a, double b)
 {
-    uint64_t im = wide::bits(z.im) << 1, low = wide::bits(0x1p-43) << 1, high = wide::bits(0x1p-10) << 1;
-    return im - low < high - low && libm::fabs(z.re - 1) < 0x1p-10;
+    if (libm::fabs(a) < libm::fabs(b)) {
+        double t = a;
+        a = b;
+        b = t;
+    }
+    Exact d = square_minus_one(a, b);
+    Exact l = log1p_parts(d.hi, d.lo);
+    return {0.5 * l.hi, 0.5 * l.lo};
 }
 
-/* log z = log|z| + i atan2(im, re).
-   Near z = 1 (|re - 1| below 2^-10, |im| from 2^-43 to 2^-10), where
-   |z|^2 rounds against 1 and log|z| would keep only the rounding:
-   log1p(|z|^2 - 1) / 2, with |z|^2 - 1 formed exactly. Below 2^-43 the
-   square of im is far below the rounding of re^2, and log|re| is as good. */
+// Whether |z|^2, given as s, is within 2^-9 of 1: there log(sqrt(s)) would lose
+// more than about 2^9 ulps to the rounding of s (0.75 / |s - 1| ulps).
+template <class T>
+static bool near_unit_circle(T s)
+{
+    return libm::fabs(narrow(s) - 1) < 0x1p-9;
+}
+
+/* log z = log|z| + i atan2(im, re), log|z| = log(sqrt(|z|^2)); near the unit
+   circle (|z|^2 within 2^-9 of 1) log|z| is the careful one,
+   log_modulus_near_one, which every formula taking a logarithm gets here */
+template <class T>
+ComplexOf<T> log_of(ComplexOf<T> z)
+{
+    T s = z.re * z.re + z.im * z.im;
+    if (near_unit_circle(s))
+        return {T(log_modulus_near_one(narrow(z.re), narrow(z.im)).hi), libm::atan2(z.im, z.re)};
+    return {libm::log(libm::sqrt(s)), libm::atan2(z.im, z.re)};
+}
+
+/* log z = log|z| + i atan2(im, re), the squared modulus carried wide where a
+   part is beyond 2^500 or below 2^-500 (the squares of the others are normal
+   and their sum finite); near the unit circle log|z| from the exact |z|^2 - 1
+   (log_of). Near z = 1 + 0i both parts are accurate; the real part is
+   log1p(|z|^2 - 1) / 2 even where |z|^2 - 1 is just the square of a tiny
+   im, whose log|re| would be 0 (1 + 1e-20i). */
 Complex cx_log(Complex z)
 {
-    double s = z.re * z.re + z.im * z.im;
-    if (!square_in_range(s))
-        return wide_path(z, [](auto v) { return log_of(v); });
-    if (near_one(z))
-        return {log_modulus_near_one(z.re, z.im), libm::atan2(z.im, z.re)};
-    return log_of_square(z, s);
+    if (in_range(z, kSquare))
+        return log_of(z);
+    return wide_path(z, [](auto v) { return log_of(v); });
 }
 
 /* log_v z = log z / log v, the full complex quotient */

@@ -1067,8 +1067,8 @@ def band_table(results_by_fn):
 # The guarded regions, as the library's comments name them: (function, the
 # region's name in formulas.py, what the careful step is).
 REGIONS = [
-    ("log", "log: near 1", "|re − 1| < 2^-10 and 2^-43 < |im| < 2^-10: log|z| as log1p(|z|² − 1)/2, "
-     "|z|² − 1 from exact squares (cx_log10 through cx_log)"),
+    ("log", "log: near the unit circle", "||z|² − 1| < 2^-9: log|z| as log1p(|z|² − 1)/2, "
+     "|z|² − 1 from exact squares (cx_log10 through cx_log, and every formula's logarithm)"),
     ("sinh", "sinh: small Re z", "0 < |Re z| < 2^-9: the real part of e^z − e^−z as cos y·2 sinh x "
      "(cx_tanh through cx_sinh)"),
     ("cosh", "cosh: small Re z", "0 < |Re z| < 2^-9, Im z ≠ 0: the imaginary part of e^z + e^−z "

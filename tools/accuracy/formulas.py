@@ -421,22 +421,23 @@ def k(A, x):
 # The library's formulas, one per cx_ function, in its order of operations;
 # A is the arithmetic (Exact or Double).
 
+def _near_unit_circle(A, z):
+    """|z|^2 within 2^-9 of 1, |z|^2 in doubles as the library forms it."""
+    a, b = (float(A.val(v)) for v in z)
+    return abs((a * a + b * b) - 1) < 2.0 ** -9
+
+
 def F_log(A, z):
+    """Every formula's logarithm: near the unit circle the library takes log|z|
+    as log1p(|z|^2 - 1)/2 with |z|^2 - 1 exact."""
     a, b = z
+    A.mark("log: near the unit circle", lambda: _near_unit_circle(A, z))
     r = A.sqrt(A.add(A.mul(a, a), A.mul(b, b)))
     return (A.log(r), A.atan2(b, a))
 
 
-def F_log_careful(A, z):
-    """cx_log: the formula, evaluated carefully near z = 1 (log1p of the exact
-    |z|^2 - 1); the other formulas take F_log as written."""
-    a, b = A.val(z[0]), A.val(z[1])
-    A.mark("log: near 1", lambda: 2.0 ** -43 <= abs(b) < 2.0 ** -10 and abs(a - 1) < 2.0 ** -10)
-    return F_log(A, z)
-
-
 def F_log10(A, z):
-    return cdiv(A, F_log_careful(A, z), F_log_careful(A, k(A, 10.0)))
+    return cdiv(A, F_log(A, z), F_log(A, k(A, 10.0)))
 
 
 def F_exp(A, z):
@@ -665,7 +666,7 @@ def F_polar(A, z):
 
 
 FORMULAS = {
-    "log": F_log_careful, "log10": F_log10, "exp": F_exp, "sqrt": F_sqrt,
+    "log": F_log, "log10": F_log10, "exp": F_exp, "sqrt": F_sqrt,
     "sin": F_sin, "cos": F_cos, "tan": F_tan, "asin": F_asin, "acos": F_acos,
     "atan": F_atan, "sinh": F_sinh, "cosh": F_cosh, "tanh": F_tanh,
     "asinh": F_asinh, "acosh": F_acosh, "atanh": F_atanh, "proj": F_proj,
