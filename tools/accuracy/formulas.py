@@ -479,9 +479,25 @@ def F_pow(A, z, w):
     theta = A.atan2(b, a)
     if v(theta) == 0:
         return (A.pow(a, c), A.of(0.0))
+    A.mark("pow: near the unit circle", lambda: abs(v(c)) >= 2.0 ** 9 and _near_unit_circle(A, z))
+    A.mark("pow: phase near a quarter turn", lambda: _phase_cancels(A, z, v(c), v(theta) * v(c)))
     r = A.pow(A.sqrt(A.add(A.mul(a, a), A.mul(b, b))), c)
     phi = A.mul(theta, c)
     return (A.mul(A.cos(phi), r), A.mul(A.sin(phi), r))
+
+
+def _phase_cancels(A, z, c, phi):
+    """The library's test: c theta within 2^-9 of itself of a nonzero multiple
+    of pi/2 (a part of the power cancels there), z not zero and its squared
+    modulus finite, and not a diagonal with an even c (the part exactly 0)."""
+    a, b = (float(A.val(p)) for p in z)
+    s = a * a + b * b
+    if not (math.isfinite(s) and s != 0 and abs(phi) < 2.0 ** 50):
+        return False
+    k = float(round(phi * 0.63661977236758134))
+    if not abs(phi - k * 1.5707963267948966) < 2.0 ** -9 * abs(phi):
+        return False
+    return not (abs(a) == abs(b) and math.fmod(c, 2.0) == 0)
 
 
 def F_sqrt(A, z):
