@@ -1,14 +1,29 @@
 #!/usr/bin/python3
 """accuracy.py: the accuracy report of the cx_ functions, docs/accuracy.md and
-one error map per function under docs/accuracy/.
+one error map per function under docs/accuracy/; and a listing of the parts
+that are plainly wrong, for whoever mends them.
 
     cmake --preset native && cmake --build --preset native --target accuracy_probe
-    /usr/bin/python3 tools/accuracy/accuracy.py            # full run, about a minute
+    /usr/bin/python3 tools/accuracy/accuracy.py            # full run, a minute or two
     /usr/bin/python3 tools/accuracy/accuracy.py --quick --out /tmp/acc   # smoke run
     /usr/bin/python3 tools/accuracy/accuracy.py --quick --check --out DIR  # the ctest
+    /usr/bin/python3 tools/accuracy/accuracy.py --wrong --only cx_tan,cx_tanh
+    /usr/bin/python3 tools/accuracy/accuracy.py --wrong --probe build/x86/tools/accuracy/accuracy_probe
 
 --jobs sets the worker processes (default: half the cores); --probe the
-accuracy_probe to use (default: the native preset's).
+accuracy_probe to use (default: the native preset's; the x86 preset builds
+one too, whose libm is glibc's i386 one). The identity check (below) rebuilds
+results with this machine's C library, so it holds for the native probe.
+
+--wrong lists, for the functions --only names (default: all), every part that
+is plainly wrong on the full grids (with --quick, the quick sample) and on the
+cmath cases: the call, the part, the result and the true value, the error in
+ulps, the result before (the formula in doubles), the region of the plane
+(PLANE_REGIONS) and the careful regions the formula passed (REGION_TESTS in
+formulas.py), then a line to feed the probe; last, the counts by function and
+region. It writes no report and takes seconds a function. --check-parts
+[FUNCTIONS] makes --check fail on every plainly wrong part too, of all
+functions or of those named.
 
 Needs Debian's python3 with python3-mpmath and python3-matplotlib
 (apt-get install python3-mpmath python3-matplotlib), and the accuracy_probe
@@ -17,15 +32,21 @@ library on the same double inputs.
 
 For each function it builds a fixed grid of double inputs (the axes with
 tiny and signed zero parts, the unit circle, the branch cuts and points, large
-arguments, a seeded random spread) and measures, in units in the last place:
+arguments, a seeded random spread, points aimed where a part goes wrong, and
+inputs from bug reports) and measures, in units in the last place:
   (a) this library against the true value (mpmath at high precision),
   (b) the C library's counterpart against the true value,
   (c) this library against the exact value of its own formula (formulas.py),
   (d) the exact formula against the true value: the formula's own error.
-It also rebuilds every result from the formula in doubles (formulas.py, with
-the C library's real functions): a result that differs is not its formula's.
-Then it runs the finite cases of CPython's cmath test file, whose expected
-values are correctly rounded, and counts how many this library meets.
+Each part is also judged on its own against its true part: plainly wrong
+beyond 2^32 ulps of it (part_errors says how zero and subnormal true parts
+are judged). It also rebuilds every result from the formula in doubles
+(formulas.py, with the C library's real functions): a result that differs is
+not its formula's unless what that evaluation met explains it (an
+intermediate out of range, the C library's exp, cosh or sinh overflowing, a
+careful region). Then it runs the finite cases of CPython's cmath test file,
+whose expected values are correctly rounded, and counts how many this
+library meets. cx_mul and cx_div are the operators * and /.
 """
 import argparse
 import math
@@ -37,6 +58,7 @@ import subprocess
 import sys
 import time
 import zlib
+from fractions import Fraction
 
 import mpmath
 from mpmath import mpf
@@ -61,10 +83,12 @@ FUNCTIONS = [
     ("atanh", "cx_atanh", "catanh"),
     ("proj", "cx_proj", "cproj"), ("gamma", "cx_gamma", "tgamma (real z only)"),
     ("abs", "cx_abs", "cabs"), ("arg", "cx_arg", "carg"), ("polar", "cx_polar", "(none)"),
+    ("mul", "cx_mul (operator *)", "z * w"), ("div", "cx_div (operator /)", "z / w"),
 ]
 LIBRARY_NAME = {f: name for f, name, _ in FUNCTIONS}
 C_NAME = {f: c for f, _, c in FUNCTIONS}
 REAL_VALUED = {"abs", "arg"}
+NO_C_COUNTERPART = {"polar"}
 
 # ---------------------------------------------------------------------------
 # The grids. Every input is a double pair, built deterministically.
@@ -226,10 +250,193 @@ def pow_points(rng):
     return [(a, b, c, d) for a, b in bases for c, d in EXPONENTS]
 
 
+# Aimed points: where a part is plainly wrong or likely to be, whether the C
+# library's exp, cosh or sinh of a part overflows while the value is an
+# ordinary double, or a step under one part cancels. Each function's aim
+# draws from its own seeded generator, so the other points stay as they are.
+BIG = sys.float_info.max
+LOG_BIG = math.log(BIG) - 0.01  # with room for the last roundings
+
+
+def _sign(rng):
+    return rng.choice((1.0, -1.0))
+
+
+def _log_uniform(rng, lo, hi):
+    """10^u for u uniform in lo .. hi."""
+    return 10.0 ** rng.uniform(lo, hi)
+
+
+def past_overflow_points(fn, rng):
+    """Where the C library's exp, cosh or sinh of a part overflows but every
+    part of the value stays below the largest double."""
+    points = []
+    if fn in ("tanh", "tan"):  # tanh is ±1 + a tiny imaginary part
+        for k in range(48):
+            x = rng.uniform(709.8, 760) if k % 3 == 0 else _log_uniform(rng, 2.852, 300)
+            p = (_sign(rng) * x, rng.uniform(-3.2, 3.2))
+            points.append(p[::-1] if fn == "tan" else p)
+    elif fn in ("exp", "sinh", "cosh"):  # e^|x| overflows, cos y or sin y brings it back
+        while len(points) < 48:
+            x, y = rng.uniform(709.79, 710.47), rng.uniform(-math.pi, math.pi)
+            size = x + math.log(max(abs(math.cos(y)), abs(math.sin(y))))
+            if size - (0 if fn == "exp" else math.log(2)) < LOG_BIG:
+                points.append((x if fn == "exp" else _sign(rng) * x, y))
+    elif fn in ("sin", "cos"):  # cosh y overflows just past 710.48, Re z near ±π/4
+        while len(points) < 48:
+            x = _sign(rng) * (math.pi / 4 + rng.uniform(-0.4, 0.4)) + rng.choice((0, math.pi))
+            y = _sign(rng) * rng.uniform(710.48, 710.83)
+            if abs(y) - math.log(2) + math.log(max(abs(math.sin(x)), abs(math.cos(x)))) < LOG_BIG:
+                points.append((x, y))
+    elif fn == "gamma":
+        # The reflection's sin(πz) overflows from |Im z| = 226 while Γ is 1e-100 .. 1e-300.
+        for _ in range(48):
+            points.append((rng.uniform(-6, 0.5), _sign(rng) * rng.uniform(227, 440)))
+        # Left of -95 Γ is 1e-150 .. 1e-308, real arguments included.
+        for n in range(95, 172, 4):
+            points.append((-n - 0.5, 0.0))
+        for _ in range(36):
+            points.append((rng.uniform(-178, -95), rng.choice((0.0, 0.5, -1.0, 3.0, -7.5))))
+    elif fn == "pow":  # near the unit circle to a large real power
+        bases = [(1.0, 2.0 ** -k) for k in (20, 23, 26, 30)] + [(0.6, 0.8), (-0.8, 0.6)]
+        for _ in range(6):
+            t = rng.uniform(-math.pi, math.pi)
+            bases.append((math.cos(t), math.sin(t)))
+        bases += [(1 - 2.0 ** -40, 2.0 ** -25), (-(1 + 2.0 ** -45), -(2.0 ** -22))]
+        exponents = [2.0 ** 20, 1e7 + 0.5, 2.0 ** 30, 1e12, 1e15, 2.0 ** 53 + 2, 2.0 ** 61,
+                     -1e15, -(2.0 ** 40)]
+        points = [(a, b, c, 0.0) for a, b in bases for c in exponents]
+    return points
+
+
+def cancelling_points(fn, rng):
+    """Where a step under one part cancels, and the part is small beside the
+    other: the tangents' real part once the growing part passes about 10,
+    the logarithms near the unit circle, the inverse functions just off an
+    axis and at large |z|, the square root and powers next to the negative
+    real axis."""
+    points = []
+    if fn in ("tan", "tanh"):
+        for k in range(120):
+            grow = _sign(rng) * _log_uniform(rng, 1, math.log10(710))
+            other = rng.uniform(-math.pi, math.pi) if k % 3 else _sign(rng) * _log_uniform(rng, -8, 3)
+            points.append((other, grow) if fn == "tan" else (grow, other))
+    elif fn in ("log", "log10"):
+        for k in range(120):
+            t = rng.uniform(-math.pi, math.pi)
+            r = 1 + rng.randint(-4, 4) * 2.0 ** -52 if k % 2 else 1.0
+            points.append((r * math.cos(t), r * math.sin(t)))
+        for _ in range(24):  # next to 1 and -1, a tiny imaginary part
+            points.append((rng.choice((1.0, 1 - 2.0 ** -52, -1.0, -(1 + 2.0 ** -52))),
+                           _sign(rng) * _log_uniform(rng, -150, -13)))
+    elif fn in ("asin", "acos", "atan", "asinh", "acosh", "atanh"):
+        for k in range(160):  # the other part below 2^-30 of one
+            big = _sign(rng) * _log_uniform(rng, -3, 3)
+            small = _sign(rng) * abs(big) * 10.0 ** -rng.uniform(9, 300)
+            if abs(small) < 1e-306:
+                small = _sign(rng) * 1e-306
+            points.append((big, small) if k % 2 else (small, big))
+        for _ in range(20):  # near zero, the parts far apart in size
+            points.append((_sign(rng) * _log_uniform(rng, -300, -20),
+                           _sign(rng) * _log_uniform(rng, -300, -20)))
+        if fn in ("atan", "atanh"):  # large |z|: the small part is about 1/z's
+            for _ in range(80):
+                r, t = _log_uniform(rng, 8, 305), rng.uniform(-math.pi, math.pi)
+                points.append((r * math.cos(t), r * math.sin(t)))
+    elif fn in ("sqrt", "pow"):  # next to the negative real axis
+        exponents = [(0.5, 0.0)] if fn == "sqrt" else [(0.5, 0.0), (1.5, 0.0), (-0.5, 0.0),
+                                                      (1.0 / 3, 0.0), (2.5, 0.0)]
+        for _ in range(80):
+            big = _log_uniform(rng, -300, 300)
+            small = max(big * 10.0 ** -rng.uniform(8, 300), 1e-306)
+            for c, d in exponents[:1] if fn == "sqrt" else [rng.choice(exponents)]:
+                points.append((-big, _sign(rng) * small, c, d))
+        if fn == "sqrt":
+            points = [p[:2] for p in points]
+    return points
+
+
+def operator_points(fn, rng):
+    """Operands of cx_mul and cx_div: the axes and magnitudes of the unary
+    grids paired at random, a box, operands whose products cancel in a part
+    (a·c ≈ b·d), products and quotients below the normal range, and parts
+    beyond 2^±500 where the library carries the operation wide."""
+    values = [0.0, -0.0] + signed(TINY + MEDIUM + NEAR_ONE + LARGE + BEYOND)
+    points = [tuple(rng.choice(values) for _ in range(4)) for _ in range(600)]
+    points += [tuple(rng.uniform(-4, 4) for _ in range(4)) for _ in range(300)]
+    for k in range(200):
+        a, b, c = (_sign(rng) * _log_uniform(rng, -3, 3) for _ in range(3))
+        eta = 0.0 if k % 5 == 0 else _sign(rng) * 2.0 ** -rng.uniform(20, 60)
+        # the part that cancels: mul re ac − bd, im ad + bc; div re ac + bd, im bc − ad
+        which = k % 2
+        if fn == "mul":
+            d = a * c / b if which == 0 else -b * c / a
+        else:
+            d = -a * c / b if which == 0 else b * c / a
+        p = (a, b, c, d * (1 + eta))
+        scale = rng.choice((0, 0, 400, -400))
+        points.append(tuple(math.ldexp(v, scale) for v in p[:2]) + p[2:])
+    for _ in range(150):  # a part of the result below 2^-1022, about 2^t
+        t = rng.randint(-1074, -1023)
+        m = [rng.uniform(1, 2) * _sign(rng) for _ in range(4)]
+        if fn == "mul":  # 2^e1 times 2^(t - e1), one operand beyond 2^-500
+            e1 = rng.randint(-600, -450)
+            p = (math.ldexp(m[0], e1), rng.choice((0.0, math.ldexp(m[1], e1 - rng.randint(0, 8)))),
+                 math.ldexp(m[2], t - e1), rng.choice((0.0, math.ldexp(m[3], t - e1))))
+        else:  # 2^(t + e) over 2^e
+            e = rng.randint(0, 60)
+            p = (math.ldexp(m[0], t + e), rng.choice((0.0, math.ldexp(m[1], t + e))),
+                 math.ldexp(m[2], e), rng.choice((0.0, math.ldexp(m[3], e - rng.randint(0, 8)))))
+        points.append(p)
+    if fn == "mul":  # real operands with a subnormal product: one rounding, or two?
+        for _ in range(1000):
+            e1 = rng.randint(-600, -450)
+            points.append((_sign(rng) * math.ldexp(rng.uniform(1, 2), e1), 0.0,
+                           _sign(rng) * math.ldexp(rng.uniform(1, 2), rng.randint(-1074, -1023) - e1),
+                           0.0))
+    for _ in range(150):  # parts beyond 2^±500
+        points.append(tuple(_sign(rng) * math.ldexp(rng.uniform(1, 2),
+                                                    rng.choice((1, -1)) * rng.randint(480, 1020))
+                            for _ in range(4)))
+    points += [(1e200, 1e200, 1e200, 1e200), (1e-200, 1e-200, 1e-200, 1e-200),
+               (1e300, -1e300, 1e-300, 1e-300)]
+    return points
+
+
+# Inputs named in bug reports, kept as fixed points: each where a part was
+# plainly wrong, or (cx_cosh(800 + 0i), cx_sinh(±800 + 1i)) where the exact
+# value itself overflows and the point stays out.
+FIXED_POINTS = {
+    "tanh": [(-737.6086, 0.3734), (34.93, -103.43)],
+    "tan": [(-0.2587, 756.1978), (0.7, 20.0)],
+    "sinh": [(710.2150, -2.8952), (800.0, 1.0), (-800.0, 1.0)],
+    "cosh": [(800.0, 0.0), (800.0, -0.0)],
+    "sin": [(0.8690, -710.6456)],
+    "gamma": [(-3.8722, 306.0946), (-100.5, 0.0), (-100.5, 0.5), (-169.5, 0.0)],
+    "pow": [(1.0, 2.0 ** -30, 2.0 ** 61, 0.0), (0.6, 0.8, 1e15, 0.0)],
+    "mul": [(float.fromhex("0x1.38992fd092b1ep-523"), 0.0,
+             float.fromhex("0x1.64bd592ed625ep-500"), 0.0)],
+    "atan": [(-4.880e240, -4.866e240)],
+    "atanh": [(1e300, 1.0)],
+    "log": [(0.6, 0.8)],
+    "log10": [(1.0, 7.7e-19)],
+    "sqrt": [(-1.904e295, 1.733e271)],
+    "asin": [(0.6031, -2.510e-280)],
+    "acosh": [(1.275e-235, -2.711e-296)],
+}
+
+
+def aimed_points(fn):
+    rng = random.Random(zlib.crc32(("aimed " + fn).encode()))
+    return past_overflow_points(fn, rng) + cancelling_points(fn, rng)
+
+
 def grid(fn, quick):
     """The fixed inputs of one function; quick keeps a seeded sample of them."""
     rng = random.Random(zlib.crc32(fn.encode()))
-    if fn == "pow":
+    if fn in ("mul", "div"):
+        points = operator_points(fn, rng)
+    elif fn == "pow":
         points = pow_points(rng)
     elif fn == "polar":
         points = polar_points(rng)
@@ -244,7 +451,8 @@ def grid(fn, quick):
         else:
             points += ring_points(LARGE, 32) + ring_points(BEYOND, 16)
         points += overflow_band(fn) + random_points(rng, 1200)
-    points = [tuple(float(v) for v in p) for p in points]
+    fixed = [tuple(float(v) for v in p) for p in FIXED_POINTS.get(fn, [])]
+    points = fixed + [tuple(float(v) for v in p) for p in points + aimed_points(fn)]
     if len(points[0]) == 2:
         points = [p for p in points if p not in SINGULAR.get(fn, ())]
     if fn == "gamma":  # the poles
@@ -256,9 +464,95 @@ def grid(fn, quick):
         if key not in seen:
             seen.add(key)
             unique.append(p)
-    if quick:
-        unique = random.Random(1).sample(unique, min(len(unique), 150))
+    if quick:  # the fixed points, and a seeded sample of the rest
+        kept = [p for p in unique if p in fixed]
+        rest = [p for p in unique if p not in fixed]
+        unique = kept + random.Random(1).sample(rest, min(len(rest), 150))
     return unique
+
+
+# The regions of the plane the report counts plainly wrong parts by: where
+# the C library's exp, cosh or sinh overflows while the value does not, and
+# where a step under one part cancels; the first that holds names a point.
+_exp, _cosh = formulas.c_library("exp"), formulas.c_library("cosh")
+
+
+def _modulus(x):
+    return math.hypot(x[0], x[1])
+
+
+def _off_axis(x, ratio):
+    """Both parts nonzero, the smaller below ratio times the larger."""
+    small, big = sorted((abs(x[0]), abs(x[1])))
+    return small != 0 and small < ratio * big
+
+
+def _near_pole(x):
+    return x[0] < 0 and math.hypot(x[0] - round(x[0]), x[1]) < 1e-6
+
+
+def _exact_operation(fn, x):
+    """The exact parts of the product or quotient, with the products of
+    parts that its two parts each sum: (parts, [(t1, t2), (t3, t4)])."""
+    a, b, c, d = (Fraction(v) for v in x)
+    if fn == "mul":
+        terms = [(a * c, -b * d), (a * d, b * c)]
+        return [s + t for s, t in terms], terms
+    den = c * c + d * d
+    terms = [(a * c, b * d), (b * c, -a * d)]
+    return [(s + t) / den if den else Fraction(0) for s, t in terms], terms
+
+
+def _subnormal_result(fn, x):
+    parts, _ = _exact_operation(fn, x)
+    return any(0 < abs(v) < Fraction(TINY_NORMAL) for v in parts)
+
+
+def _cancelling(fn, x):
+    _, terms = _exact_operation(fn, x)
+    return any(s + t != 0 and abs(s + t) * 2 ** 20 < max(abs(s), abs(t)) for s, t in terms)
+
+
+ALL_FUNCTIONS = None  # a region of every function
+PLANE_REGIONS = [
+    # The C library's real function overflows on a part of the argument.
+    ({"exp"}, "e^Re z overflows", lambda x: math.isinf(_exp(x[0]))),
+    ({"sinh", "cosh", "tanh"}, "e^|Re z| overflows", lambda x: math.isinf(_exp(abs(x[0])))),
+    ({"sin", "cos", "tan"}, "cosh Im z overflows", lambda x: math.isinf(_cosh(x[1]))),
+    ({"gamma"}, "Re z < 0.5, sin(πz) overflows",
+     lambda x: x[0] < 0.5 and math.isinf(_cosh(math.pi * x[1]))),
+    ({"gamma"}, "Re z < -95", lambda x: x[0] < -95),
+    ({"gamma"}, "within 1e-6 of a pole", _near_pole),
+    ({"pow"}, "|z| near 1, |w| ≥ 2^20",
+     lambda x: abs(_modulus(x) - 1) < 2.0 ** -20 and math.hypot(x[2], x[3]) >= 2.0 ** 20),
+    # A step under one part cancels.
+    ({"tan"}, "|Im z| > 10", lambda x: abs(x[1]) > 10),
+    ({"tanh"}, "|Re z| > 10", lambda x: abs(x[0]) > 10),
+    ({"atan", "atanh"}, "|z| > 2^26", lambda x: _modulus(x) > 2.0 ** 26),
+    ({"log", "log10"}, "||z| − 1| < 2^-20", lambda x: abs(_modulus(x) - 1) < 2.0 ** -20),
+    ({"asin", "acos", "atan", "asinh", "acosh", "atanh"}, "just off an axis",
+     lambda x: _off_axis(x, 2.0 ** -26)),
+    ({"acosh"}, "|z| < 2^-26", lambda x: _modulus(x) < 2.0 ** -26),
+    ({"sqrt", "pow"}, "next to the negative real axis",
+     lambda x: x[0] < 0 and _off_axis(x, 2.0 ** -26)),
+    ({"acos"}, "within 1e-3 of z = 1", lambda x: math.hypot(x[0] - 1, x[1]) < 1e-3),
+    ({"mul"}, "a subnormal part", lambda x: _subnormal_result("mul", x)),
+    ({"div"}, "a subnormal part", lambda x: _subnormal_result("div", x)),
+    ({"mul"}, "cancelling products", lambda x: _cancelling("mul", x)),
+    ({"div"}, "cancelling products", lambda x: _cancelling("div", x)),
+    ({"mul", "div"}, "parts beyond 2^±500", lambda x: any(
+        v != 0 and not 2.0 ** -500 <= abs(v) < 2.0 ** 501 for v in x)),
+    (ALL_FUNCTIONS, "an axis", lambda x: x[0] == 0 or x[1] == 0),
+    (ALL_FUNCTIONS, "elsewhere", lambda x: True),
+]
+
+
+def plane_region(fn, x):
+    """The name of the first region of PLANE_REGIONS that holds x."""
+    for fns, name, holds in PLANE_REGIONS:
+        if (fns is None or fn in fns) and holds(x):
+            return name
+    return "elsewhere"
 
 
 # The error maps: a region of the plane per function, on a regular grid
@@ -375,6 +669,7 @@ def run_probe(probe, rows):
 # The measurement of one input, in a worker process.
 
 CAP = 1e300  # errors beyond this many ulps are shown as this many
+TINY_NORMAL = 2.0 ** -1022
 
 
 def compare(fn, got, true):
@@ -411,6 +706,33 @@ def compare(fn, got, true):
     return ("ok", part_ulps, norm_ulps)
 
 
+def part_errors(fn, got, true):
+    """Each part of got (doubles or mpf) against its own true part (mpf):
+    [(ulps, normal)]. Where the true part is a normal double the error is in
+    ulps of that part. A zero or subnormal true part has no ulps of its own
+    worth the name: its error is in ulps of the larger true part (at least
+    2^-1074), so that a zero part is right when it is exactly zero or a
+    rounding residue of the value's size, as in the norm. An infinite or NaN
+    part of got is an infinite error (the true parts here are finite)."""
+    parts = (0,) if fn in REAL_VALUED else (0, 1)
+    true_d = [formulas.to_double(true[i]) for i in parts]
+    unit_of_value = math.ulp(max(abs(t) for t in true_d))
+    errors = []
+    for i, t in zip(parts, true_d):
+        normal = abs(t) >= TINY_NORMAL
+        if not mpmath.isfinite(got[i]):
+            errors.append((math.inf, normal))
+            continue
+        unit = math.ulp(abs(t)) if normal else unit_of_value
+        errors.append((float(min(abs(mpf(got[i]) - true[i]) / unit, CAP)), normal))
+    return errors
+
+
+def wrong_parts(errors):
+    """The indices of the plainly wrong parts among part_errors()."""
+    return [i for i, (ulps, _) in enumerate(errors or ()) if ulps > PLAIN]
+
+
 def same_bits(p, q):
     """Whether two results are the same doubles, zero signs included (a NaN
     matches any NaN: its sign and payload are not part of a formula)."""
@@ -426,25 +748,33 @@ def same_bits(p, q):
 def reason_of(lib, dbl, met):
     """Why the library's result differs from its formula evaluated in doubles:
     None when it does not; "range" when that evaluation took an intermediate
-    out of the double range; "region" when it passed a guarded region; else
-    "unexplained", which is a fault."""
+    out of the double range; "overflow" when the C library's exp, cosh or
+    sinh overflowed there on a finite argument; "region" when it passed a
+    guarded region; else "unexplained", which is a fault."""
     if same_bits(lib, dbl):
         return None
     if "range" in met:
         return "range"
+    if "overflow" in met:
+        return "overflow"
     if any(":" in m for m in met):
         return "region"
     return "unexplained"
 
 
+CHECKED_REASONS = ("region", "overflow")  # held to be no further from the true value
+
+
 def further(now, before):
     """Whether a result is further from the true value than the earlier one,
-    in norm ulps: a finite result never is than an infinite or NaN one."""
+    in norm ulps, beyond the last bit: a careful form may round the other
+    way, within an ulp. A finite result never is further than an infinite
+    or NaN one."""
     if now[0] == "kind":
         return before[0] != "kind"
     if before[0] == "kind":
         return False
-    return now[2] > before[2]
+    return now[2] > before[2] and now[2] > 1
 
 
 PLAIN = 2.0 ** 32  # beyond this many ulps in norm a result is plainly wrong
@@ -472,55 +802,101 @@ def zero_signs_kept(now, before, zeros):
     return all(has(now, i, neg) for i, neg in zeros if has(before, i, neg))
 
 
-def measure(task):
-    """One input: the true value (both sides of a cut), the exact formula, and
-    the errors of the library, the C library and the formula."""
-    fn, x, lib, clib, want = task
+def true_sides(fn, x):
+    """The true value at x (two mpf), the other side's where x lies on a
+    branch cut (else None), whether it settled, and whether its parts are
+    finite doubles (not so at a pole, or beyond the range)."""
     try:
-        tre, tim, t_converged = formulas.true_value(fn, x)
+        tre, tim, converged = formulas.true_value(fn, x)
     except (ValueError, ZeroDivisionError):  # a pole or singular point
         tre = tim = mpf("inf")
-        t_converged = True
+        converged = True
     true = (tre, tim)
-    result = {"fn": fn, "x": x, "lib": lib, "clib": clib, "want": want,
-              "true_d": (formulas.to_double(tre), formulas.to_double(tim)),
-              "unconverged": not t_converged}
-    dbl, met = formulas.double_value_met(fn, x)
-    result["dbl"] = dbl
-    result["met"] = met
-    result["reason"] = reason_of(lib, dbl, met)
-    if not all(math.isfinite(v) for v in result["true_d"][:1 if fn in REAL_VALUED else 2]):
-        result["status"] = "true-nonfinite"
-        return result
-    result["status"] = "ok"
+    true_d = (formulas.to_double(tre), formulas.to_double(tim))
+    if not all(math.isfinite(v) for v in true_d[:1 if fn in REAL_VALUED else 2]):
+        return true, None, converged, False
     other = None
     if fn in formulas.CUT_FUNCTIONS and (x[0] == 0 or x[1] == 0):
         ore, oim, _ = formulas.true_value(fn, x, other_side=True)
         scale = abs(tre) + abs(tim) + mpf(2) ** -1074
         if abs(ore - tre) + abs(oim - tim) > mpf(10) ** -10 * scale:
             other = (ore, oim)  # the input lies on a branch cut
-    result["on_cut"] = other is not None
+    return true, other, converged, True
 
-    def against_true(got):
-        kind, pw, nw = compare(fn, got, true)
-        if other is not None:
-            okind, opw, onw = compare(fn, got, other)
-            if okind == "ok" and (kind != "ok" or onw < nw):
-                return ("cut", opw, onw)  # the value of the other side of the cut
-        return (kind, pw, nw)
+
+def side_of(fn, got, true, other):
+    """The side of a cut got is judged against: the other side's value when
+    it is nearer in norm, else the true value. (value, on the other side)."""
+    if other is None:
+        return true, False
+    kind, _, nw = compare(fn, got, true)
+    okind, _, onw = compare(fn, got, other)
+    if okind == "ok" and (kind != "ok" or onw < nw):
+        return other, True
+    return true, False
+
+
+def judged(fn, got, true, other):
+    """The norm comparison (as compare(), "cut" for the other side of a cut)
+    and the per-part errors of got, both against the side got lies on."""
+    side, cut = side_of(fn, got, true, other)
+    kind, pw, nw = compare(fn, got, side)
+    return ("cut" if cut else kind, pw, nw), part_errors(fn, got, side)
+
+
+def measure(task):
+    """One input: the true value (both sides of a cut), the exact formula, and
+    the errors of the library, the C library and the formula."""
+    fn, x, lib, clib, want = task
+    true, other, t_converged, finite = true_sides(fn, x)
+    result = {"fn": fn, "x": x, "lib": lib, "clib": clib, "want": want,
+              "true_d": (formulas.to_double(true[0]), formulas.to_double(true[1])),
+              "unconverged": not t_converged, "region": plane_region(fn, x)}
+    dbl, met = formulas.double_value_met(fn, x)
+    result["dbl"] = dbl
+    result["met"] = met
+    result["reason"] = reason_of(lib, dbl, met)
+    if not finite:
+        result["status"] = "true-nonfinite"
+        return result
+    result["status"] = "ok"
+    result["on_cut"] = other is not None
 
     fre, fim, f_converged = formulas.formula_value(fn, x)
     formula = (fre, fim)
     result["formula_d"] = (formulas.to_double(fre), formulas.to_double(fim))
     result["unconverged"] = result["unconverged"] or not f_converged
-    result["a"] = against_true(lib)
-    result["a0"] = against_true(dbl)
-    result["b"] = against_true(clib) if clib is not None else None
+    result["a"], result["p"] = judged(fn, lib, true, other)
+    result["a0"], result["p0"] = judged(fn, dbl, true, other)
+    result["b"], result["pb"] = judged(fn, clib, true, other) if clib is not None else (None, None)
     result["c"] = compare(fn, lib, formula)
     result["c0"] = compare(fn, dbl, formula)
-    result["d"] = against_true(formula)
+    result["d"], result["pd"] = judged(fn, formula, true, other)
     result["zero_signs"] = zero_signs_kept(lib, dbl, formula_exact_zeros(fn, x))
     return result
+
+
+def measure_wrong(task):
+    """One input of the listing: None unless a part of the library's result
+    is plainly wrong; then what the listing prints, the formula's exact
+    value included (which decides whether the part is the formula's)."""
+    fn, x, lib, _, _ = task
+    true, other, _, finite = true_sides(fn, x)
+    if not finite:
+        return None
+    side, cut = side_of(fn, lib, true, other)
+    errors = part_errors(fn, lib, side)
+    wrong = [i for i, (ulps, _) in enumerate(errors) if ulps > PLAIN]
+    if not wrong:
+        return None
+    fre, fim, _ = formulas.formula_value(fn, x)
+    formula_errors = judged(fn, (fre, fim), true, other)[1]
+    dbl, met = formulas.double_value_met(fn, x)
+    return {"fn": fn, "x": x, "lib": lib, "dbl": dbl, "met": met, "cut": cut,
+            "true_d": tuple(formulas.to_double(v) for v in side), "errors": errors,
+            "before": part_errors(fn, dbl, side_of(fn, dbl, true, other)[0]),
+            "formula": [formula_errors[i][0] > PLAIN for i in range(len(errors))],
+            "wrong": wrong, "region": plane_region(fn, x)}
 
 
 def measure_plot(task):
@@ -538,7 +914,7 @@ def measure_plot(task):
     if not all(math.isfinite(formulas.to_double(v)) for v in (tre, tim)):
         return None, reason, False
     now, before = compare(fn, lib, (tre, tim)), compare(fn, dbl, (tre, tim))
-    far = reason == "region" and further(now, before)
+    far = reason in CHECKED_REASONS and further(now, before)
     if now[0] != "ok":
         return None, reason, far
     return math.log10(max(now[1], 0.01)), reason, far
@@ -672,12 +1048,8 @@ def write_plot(fn, xs, ys, values, path):
 # The report.
 
 def kind_cell(rs, key):
-    """Kind mismatches before → now, those where the C library's exp, cosh or
-    sinh overflowed shown apart."""
-    now = [r for r in rs if r["status"] == "ok" and r[key][0] == "kind"]
-    overflow = sum(1 for r in now if "overflow" in r["met"])
-    cell = arrow(count(rs, key + "0", "kind"), len(now) - overflow)
-    return cell + (" (+%d overflow)" % overflow if overflow else "")
+    """Kind mismatches before → now."""
+    return arrow(count(rs, key + "0", "kind"), count(rs, key, "kind"))
 
 
 def arrow(before, now):
@@ -687,12 +1059,9 @@ def arrow(before, now):
 
 
 def apart(r):
-    """Why a plainly wrong (c) is not the evaluation's: the C library's exp,
-    cosh or sinh overflowed on a finite argument, whose double result the
-    formula takes as it is; or the formula's own value is itself plainly
-    wrong (d), so that evaluating it exactly would not make the result right."""
-    if "overflow" in r["met"]:
-        return "overflow"
+    """Why a plainly wrong (c) is not the evaluation's: the formula's own
+    value is itself plainly wrong (d), so that evaluating it exactly would
+    not make the result right."""
     if plainly_wrong(r["d"]) and r["d"][0] != "cut":
         return "formula"
     return None
@@ -703,18 +1072,17 @@ def classify(results, plots_by_fn):
     and error maps."""
     rows = {}
     for fn, _, _ in FUNCTIONS:
-        rows[fn] = {"total": 0, "same": 0, "range": 0, "region": 0, "region_fine": 0,
-                    "further": 0, "zero_signs": 0, "unexplained": 0}
+        rows[fn] = {"total": 0, "same": 0, "range": 0, "overflow": 0, "region": 0,
+                    "region_fine": 0, "further": 0, "zero_signs": 0, "unexplained": 0}
     for r in results:
         row = rows[r["fn"]]
         row["total"] += 1
         reason = r["reason"]
         row[reason or "same"] += 1
-        if reason == "region":
-            if r["status"] == "ok" and not plainly_wrong(r["c0"]):
-                row["region_fine"] += 1
-            if r["status"] == "ok" and further(r["a"], r["a0"]):
-                row["further"] += 1
+        if reason == "region" and r["status"] == "ok" and not plainly_wrong(r["c0"]):
+            row["region_fine"] += 1
+        if reason in CHECKED_REASONS and r["status"] == "ok" and further(r["a"], r["a0"]):
+            row["further"] += 1
         if r["status"] == "ok" and not r["zero_signs"]:
             row["zero_signs"] += 1
     for fn, points in plots_by_fn.items():
@@ -851,7 +1219,7 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
       "precision (kept, at that precision): %d." % unconverged)
     w("")
 
-    lines += plainly_wrong_table(results_by_fn)
+    lines += plainly_wrong_table(results_by_fn, case_results)
     lines += identity_table(all_results, plots_by_fn)
 
     w("## Worst inputs of this library (norm)")
@@ -954,34 +1322,149 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
         f.write("\n".join(lines) + "\n")
 
 
-def plainly_wrong_table(results_by_fn):
-    out = ["## Plainly wrong results", "",
-           "A result is *plainly wrong* when its formula's exact value is finite and "
-           "representable but the result has an infinite or NaN part, or departs from that "
-           "value by more than 2^32 ulps in norm (past that even the six digits of the text "
-           "form can be wrong): column (c) beyond 2^32, or a kind mismatch in (c). Counted "
-           "apart: points where the C library's exp, cosh or sinh overflows on a finite "
-           "argument (*overflow*), whose +inf the formula takes as it is (cx_cosh of "
-           "800 + 0i is NaN + NaN·i); and points where the exact formula is itself plainly "
-           "wrong, column (d), so that no evaluation of it could be right (*formula*: the "
-           "poles of cx_gamma's reflection, and the arccosine's real part next to z = 1, "
+def part_verdicts(r, key="p"):
+    """The plainly wrong parts of a measured result, by key ("p" this
+    library, "p0" before, "pb" the C library): [(part, the formula's)], a
+    part being the formula's where the exact formula's own part is plainly
+    wrong there too (no evaluation of it could be right)."""
+    if r["status"] != "ok" or not r.get(key):
+        return []
+    formula = wrong_parts(r["pd"])
+    return [(i, i in formula) for i in wrong_parts(r[key])]
+
+
+def norm_wrong(r, key="a"):
+    """Whether a result is plainly wrong in norm against the true value,
+    and not the formula's."""
+    n = r.get(key)
+    wrong = n is not None and (n[0] == "kind" or (n[0] in ("ok", "cut") and n[2] > PLAIN))
+    return wrong and not plainly_wrong(r["d"])
+
+
+def wrong_counts(rs, key="p"):
+    """Plainly wrong parts over results: (counted, of them with a zero or
+    subnormal true part, the formula's)."""
+    counted = tiny = formula = 0
+    for r in rs:
+        for i, formulas_own in part_verdicts(r, key):
+            if formulas_own:
+                formula += 1
+            else:
+                counted += 1
+                tiny += 0 if r[key][i][1] else 1
+    return counted, tiny, formula
+
+
+def plainly_wrong_table(results_by_fn, case_results):
+    cases_by_fn = {}
+    for (_, fn, _, _), r in case_results:
+        cases_by_fn.setdefault(fn, []).append(r)
+    out = ["## Plainly wrong parts", "",
+           "Each part of a result is judged on its own against its own true value: a part "
+           "is *plainly wrong* when the true part is a normal double and the result's part "
+           "is infinite, NaN, or more than 2^32 ulps of that true part away from it (past "
+           "2^32 ulps even the six digits of the text form can be wrong). A true part that "
+           "is zero or subnormal has no ulps of its own worth the name; it is judged on the "
+           "scale of the value, in ulps of the larger true part (at least 2^-1074): right "
+           "when the result's part is exactly zero or a rounding residue of the value's "
+           "size, plainly wrong when it is infinite, NaN, or more than 2^32 of those ulps "
+           "away. A point counts wherever its true value is finite, also where the C "
+           "library's exp, cosh or sinh overflows inside the formula; points whose true "
+           "value itself has a part beyond the largest double are left out (cx_cosh of "
+           "800 ± 0i, whose NaN + NaN·i stays the formula's). A part is the *formula's* "
+           "when the exact formula's own part is plainly wrong there too, so that no "
+           "evaluation of it could be right: the arccosine's real part next to z = 1, "
            "smaller there than the 6.1e-17 by which its constant 1.5707963267948966 falls "
-           "short of π/2).", "",
-           "| function | points | plainly wrong before | now | now, apart: overflow | formula "
-           "| (c) norm max now, without those | (c) norm median now |",
-           "|---|---:|---:|---:|---:|---:|---:|---:|"]
+           "short of π/2, and cx_gamma, whose Windschitl approximation is no closer than "
+           "that to Γ in most of the plane and whose reflection takes sin(πz) with the "
+           "double π near the poles; those parts are counted apart. *Before* is the formula "
+           "evaluated in doubles, as the library first was.", "",
+           "`accuracy.py --wrong --only cx_tan,cx_tanh` lists every one of them, with its "
+           "region, in seconds.", "",
+           "| function | points | plainly wrong parts, before → now | of them with a zero or "
+           "subnormal true part | the formula's, apart | plainly wrong in norm, before → now "
+           "| cmath cases: plainly wrong parts | the C library: plainly wrong parts "
+           "| against its own formula (c), norm |",
+           "|---|---:|---:|---:|---:|---:|---:|---:|---:|"]
+    total = [0] * 8
     for fn, name, _ in FUNCTIONS:
         rs = [r for r in results_by_fn[fn] if r["status"] == "ok"]
-        before = sum(1 for r in rs if plainly_wrong(r["c0"]))
-        now = [r for r in rs if plainly_wrong(r["c"])]
-        reasons = [apart(r) for r in now]
-        kept = [r["c"][2] for r in rs if r["c"][0] == "ok" and not (plainly_wrong(r["c"]) and apart(r))]
-        out.append("| %s | %d | %d | %d | %d | %d | %s | %s |" % (
-            name, len(rs), before, reasons.count(None), reasons.count("overflow"),
-            reasons.count("formula"), fmt(max(kept)) if kept else "–",
-            fmt(statistics.median(kept)) if kept else "–"))
+        now, tiny, formula = wrong_counts(rs)
+        before = wrong_counts(rs, "p0")[0]
+        norm0 = sum(1 for r in rs if norm_wrong(r, "a0"))
+        norm = sum(1 for r in rs if norm_wrong(r))
+        cases = wrong_counts(cases_by_fn.get(fn, []))[0]
+        c_lib = wrong_counts(rs, "pb")[0]
+        c = sum(1 for r in rs if plainly_wrong(r["c"]))
+        row = [before, now, tiny, formula, norm0, norm, cases, c_lib]
+        total = [t + v for t, v in zip(total, row)]
+        out.append("| %s | %d | %s | %d | %d | %s | %d | %s | %d |" % (
+            name, len(rs), arrow(before, now), tiny, formula, arrow(norm0, norm), cases,
+            c_lib if fn not in NO_C_COUNTERPART else "–", c))
+    out.append("| all | %d | %s | %d | %d | %s | %d | %d | |" % (
+        sum(1 for rs in results_by_fn.values() for r in rs if r["status"] == "ok"),
+        arrow(total[0], total[1]), total[2], total[3], arrow(total[4], total[5]), total[6],
+        total[7]))
+    out += ["", "The C library's column judges its counterpart on the same points the same "
+            "way (the formula's parts apart as for this library; cx_gamma's counterpart is "
+            "the real `tgamma`, on the real axis only).", "",
+            "### By region", "",
+            "The same parts by the region of the plane each point lies in, the first of "
+            "`PLANE_REGIONS` in accuracy.py that holds it: where the C library's exp, cosh "
+            "or sinh of a part overflows while the value does not, where a step under one "
+            "part cancels, and the operators' cancelling, subnormal and wide operands; the "
+            "report's grids aim points at each. *Worst* is the worst part error not the "
+            "formula's, in ulps (of the part, or of the value where the true part is zero "
+            "or subnormal).", "",
+            "| function | region | points | plainly wrong parts, before → now | the formula's "
+            "| worst part | an input with the worst part |",
+            "|---|---|---:|---:|---:|---:|---|"]
+    for fn, name, _ in FUNCTIONS:
+        by_region = {}
+        for r in results_by_fn[fn]:
+            if r["status"] == "ok":
+                by_region.setdefault(r["region"], []).append(r)
+        for region in region_order(fn):
+            rs = by_region.get(region)
+            if not rs:
+                continue
+            now, _, formula = wrong_counts(rs)
+            before = wrong_counts(rs, "p0")[0]
+            worst_r, worst_v = None, 0.0
+            for r in rs:
+                own = wrong_parts(r["pd"])
+                for i, (ulps, _) in enumerate(r["p"]):
+                    if i not in own and ulps >= worst_v:
+                        worst_r, worst_v = r, ulps
+            out.append("| %s | %s | %d | %s | %d | %s | %s |" % (
+                name, cell(region), len(rs), arrow(before, now), formula, fmt(worst_v),
+                "`%s`" % show_input(worst_r["x"]) if worst_r and worst_v > PLAIN else ""))
+    single = [r for r in results_by_fn.get("mul", []) if r["status"] == "ok"
+              and r["x"][1] == 0 and r["x"][3] == 0 and 0 < abs(r["true_d"][0]) < TINY_NORMAL]
+    twice = [r for r in single if r["lib"][0] != r["true_d"][0]]
+    out += ["", "cx_mul of two real operands whose product is subnormal: its real part is the "
+            "one product a·c, which a single rounding gives exactly as the double product "
+            "does. %d of %d such results on the grid are not that product rounded once%s." % (
+                len(twice), len(single),
+                " (the wide path rounds twice), e.g. `%s` gives %s, a·c rounds to %s" % (
+                    show_input(twice[0]["x"]), twice[0]["lib"][0].hex(),
+                    twice[0]["true_d"][0].hex()) if twice else "")]
     out.append("")
     return out
+
+
+def cell(text):
+    """Text for a table cell: its own bars escaped (|z| and the like)."""
+    return text.replace("|", "\\|")
+
+
+def region_order(fn):
+    """The names of the regions of fn, in the order of PLANE_REGIONS."""
+    names = []
+    for fns, name, _ in PLANE_REGIONS:
+        if (fns is None or fn in fns) and name not in names:
+            names.append(name)
+    return names
 
 
 def identity_table(all_results, plots_by_fn):
@@ -992,32 +1475,34 @@ def identity_table(all_results, plots_by_fn):
            "doubles, the library before. The evaluation in doubles also records what it met "
            "(formulas.py): an intermediate out of the double range (a sum, product or "
            "quotient that overflowed, a product or quotient that underflowed inexactly, a "
-           "real power beyond the range), and the guarded regions the library tests for, "
-           "each with the library's own test. A result may differ only for one of these "
-           "reasons: *range*, where the library carried the intermediates wide, or "
-           "*region*, where it evaluated a step carefully. A difference for no reason "
-           "(*unexplained*) is a fault, as is a region result further from the true value "
-           "than before (in norm ulps), or a zero of the formula whose sign the earlier "
-           "result had and the new one lost; the check of the test suite fails on any of "
-           "them.", "",
-           "| function | results | as before, bit for bit | range | region | region, not "
-           "plainly wrong before | further from the true value | zero sign lost "
+           "real power beyond the range), the C library's exp, cosh or sinh overflowing on "
+           "a finite argument, and the guarded regions the library tests for, each with "
+           "the library's own test (`REGION_TESTS` in formulas.py). A result may differ only "
+           "for one of these reasons: *range*, where the library carried the intermediates "
+           "wide; *overflow*, where it carried past the C library's overflow; or *region*, "
+           "where it evaluated a step carefully. A difference for no reason (*unexplained*) "
+           "is a fault, as is a region or overflow result further from the true value than "
+           "before (in norm ulps, by more than the last bit), or a zero of the formula whose "
+           "sign the earlier result had and the new one lost; the check of the test suite "
+           "fails on any of them.", "",
+           "| function | results | as before, bit for bit | range | overflow | region "
+           "| region, not plainly wrong before | further from the true value | zero sign lost "
            "| unexplained |",
-           "|---|---:|---:|---:|---:|---:|---:|---:|---:|"]
+           "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
     total = {}
     for fn, name, _ in FUNCTIONS:
         row = rows[fn]
         for key, v in row.items():
             total[key] = total.get(key, 0) + v
-        out.append("| %s | %d | %d | %d | %d | %d | %d | %d | %d |" % (
-            name, row["total"], row["same"], row["range"], row["region"], row["region_fine"],
-            row["further"], row["zero_signs"], row["unexplained"]))
-    out.append("| all | %d | %d | %d | %d | %d | %d | %d | %d |" % (
-        total["total"], total["same"], total["range"], total["region"], total["region_fine"],
-        total["further"], total["zero_signs"], total["unexplained"]))
+        out.append("| %s | %d | %d | %d | %d | %d | %d | %d | %d | %d |" % (
+            name, row["total"], row["same"], row["range"], row["overflow"], row["region"],
+            row["region_fine"], row["further"], row["zero_signs"], row["unexplained"]))
+    out.append("| all | %d | %d | %d | %d | %d | %d | %d | %d | %d |" % (
+        total["total"], total["same"], total["range"], total["overflow"], total["region"],
+        total["region_fine"], total["further"], total["zero_signs"], total["unexplained"]))
     out += ["", "*Region, not plainly wrong before* counts the results inside a guarded "
-            "region that changed although the earlier one was not plainly wrong; none of "
-            "them, nor any other result of a region, is further from the true value.", ""]
+            "region that changed although the earlier one was not plainly wrong; the column "
+            "after it counts the region and overflow results further from the true value.", ""]
     return out
 
 
@@ -1064,54 +1549,34 @@ def band_table(results_by_fn):
     return out
 
 
-# The guarded regions, as the library's comments name them: (function, the
-# region's name in formulas.py, what the careful step is).
-REGIONS = [
-    ("log", "log: near the unit circle", "||z|² − 1| < 2^-9: log|z| as log1p(|z|² − 1)/2, "
-     "|z|² − 1 from exact squares (cx_log10 through cx_log, and every formula's logarithm)"),
-    ("sinh", "sinh: small Re z", "0 < |Re z| < 2^-9: the real part of e^z − e^−z as cos y·2 sinh x "
-     "(cx_tanh through cx_sinh)"),
-    ("cosh", "cosh: small Re z", "0 < |Re z| < 2^-9, Im z ≠ 0: the imaginary part of e^z + e^−z "
-     "as sin y·2 sinh x (cx_tanh through cx_cosh)"),
-    ("asin", "asin: near a branch point", "both parts of 1 − z² below 2^-20: its real part from "
-     "exact squares, log|a| as log1p((|a|² − |b|²)/|b|²)/4 with b = 1/a"),
-    ("asin", "asin: small z", "both parts below 2^-8: log|a| as above"),
-    ("asin", "asin: cancelling half-plane", "iz + √(1 − z²) keeps less than 2^-12 of iz: "
-     "it is taken as 1/(√(1 − z²) − iz)"),
-    ("acos", "acos: near a branch point", "as cx_asin, from 2^-12 near z = 1, where the "
-     "arccosine is small"),
-    ("atan", "atan: small z", "both parts below 2^-8: log|q| as log1p(−4u/|1 + iz|²)/2, iz = (u, v)"),
-    ("atan", "atan: large Im z", "|Im z| ≥ 2^53: the quotient's imaginary numerator as −2v"),
-    ("asinh", "asinh: near a branch point", "both parts of z² + 1 below 2^-20: as cx_asin"),
-    ("asinh", "asinh: small z", "both parts below 2^-8"),
-    ("asinh", "asinh: cancelling half-plane", "z + √(z² + 1) keeps less than 2^-12 of z: "
-     "1/(√(z² + 1) − z)"),
-    ("acosh", "acosh: near 1", "both parts of z − 1 below 2^-18: log|a| with b = z − "
-     "√(z − 1)√(z + 1)"),
-    ("atanh", "atanh: small z", "both parts below 2^-8: log|q| as log1p(4x/|1 − z|²)/2"),
-    ("atanh", "atanh: large Re z", "|Re z| ≥ 2^53: the quotient's imaginary numerator as 2y"),
-]
-
-
 def regions_discussion(results_by_fn, cmath_rows):
     out = ["## The guarded regions", "",
            "Where each function evaluates a step carefully, as its comment in "
            "`complexmath/` names it, and what that does on this report's grid points in the "
-           "region: their number, how many were plainly wrong before and are now, and the "
-           "worst norm error of (c) before → now. A region is drawn wherever the "
+           "region: their number, how many were plainly wrong against the formula (c, in "
+           "norm) and how many parts plainly wrong against the true value, before → now, "
+           "and the worst norm error of (c) before → now. A region is drawn wherever the "
            "cancellation costs more than about 2^10 ulps; its bounds are the library's "
-           "tests, repeated in formulas.py.", "",
-           "| function | region | careful step | points | plainly wrong before → now "
-           "| (c) norm max |", "|---|---|---|---:|---:|---:|"]
-    for fn, region, what in REGIONS:
-        rs = [r for r in results_by_fn[fn] if r["status"] == "ok" and region in r["met"]]
-        c0 = [r["c0"][2] for r in rs if r["c0"][0] == "ok"]
-        c = [r["c"][2] for r in rs if r["c"][0] == "ok"]
-        out.append("| %s | %s | %s | %d | %s | %s |" % (
-            LIBRARY_NAME[fn], region.split(": ")[1], what, len(rs),
-            arrow(sum(1 for r in rs if plainly_wrong(r["c0"])),
-                  sum(1 for r in rs if plainly_wrong(r["c"]))),
-            arrow(max(c0) if c0 else None, max(c) if c else None)))
+           "tests, written again in `REGION_TESTS` of formulas.py under the name of the "
+           "library function that takes the step, and a function is listed with every "
+           "region its formula passes through (cx_tanh through sinh_of and cosh_of).", "",
+           "| function | region | careful step | points | plainly wrong (c), before → now "
+           "| plainly wrong parts, before → now | (c) norm max |",
+           "|---|---|---|---:|---:|---:|---:|"]
+    for fn, name, _ in FUNCTIONS:
+        for key, region, _, what in formulas.REGION_TESTS:
+            met = key + ": " + region
+            rs = [r for r in results_by_fn[fn] if r["status"] == "ok" and met in r["met"]]
+            if not rs:
+                continue
+            c0 = [r["c0"][2] for r in rs if r["c0"][0] == "ok"]
+            c = [r["c"][2] for r in rs if r["c"][0] == "ok"]
+            out.append("| %s | %s | %s | %d | %s | %s | %s |" % (
+                name, cell(met), cell(what), len(rs),
+                arrow(sum(1 for r in rs if plainly_wrong(r["c0"])),
+                      sum(1 for r in rs if plainly_wrong(r["c"]))),
+                arrow(wrong_counts(rs, "p0")[0], wrong_counts(rs)[0]),
+                arrow(max(c0) if c0 else None, max(c) if c else None)))
     out += ["", "The wide exponent range is taken by a cheap test on the arguments: every "
             "part zero or within 2^-500 .. 2^500 keeps the squares and products of a "
             "formula normal (2^±250 for the inverse functions, whose 1 − z² is squared "
@@ -1152,12 +1617,14 @@ def regions_discussion(results_by_fn, cmath_rows):
       "finite: cx_tan with |Im z| > 355.6, %s of %d; cx_tanh with |Re z| > 355.6, %s of "
       "%d; cx_sinh with 709.09 < |Re z| < 710.47, %s of %d. What remains is where the C "
       "library's cosh, sinh or exp of the argument itself overflows (|Im z| beyond 710.5 "
-      "for cx_tan, |Re z| beyond 709.78 for the hyperbolic functions): the formula takes "
-      "that +inf as it is." % (
+      "for cx_tan, |Re z| beyond 709.78 for the hyperbolic functions), whose +inf the "
+      "formula in doubles takes as it is: those parts count as plainly wrong wherever "
+      "the true value is finite (the regions *cosh Im z overflows* and *e^|Re z| "
+      "overflows* above)." % (
           arrow(count(t, "a0", "kind"), count(t, "a", "kind")), len(t),
           arrow(count(th, "a0", "kind"), count(th, "a", "kind")), len(th),
           arrow(count(sh, "a0", "kind"), count(sh, "a", "kind")), len(sh)))
-    near1 = points("acos", lambda x: 0 < abs(complex(x[0], x[1]) - 1) < 1e-3)
+    near1 = points("acos", lambda x: 0 < math.hypot(x[0] - 1, x[1]) < 1e-3)
     kept = [r for r in near1 if not (plainly_wrong(r["c"]) and apart(r))]
     w("- **The arccosine next to z = 1.** Its real part is 1.5707963267948966 minus the "
       "arcsine's real part, a double within an ulp of it there, so the difference keeps "
@@ -1172,7 +1639,7 @@ def regions_discussion(results_by_fn, cmath_rows):
     g = [r for r in results_by_fn["gamma"] if r["status"] == "ok"]
     d_med = summary(g, "d", 2)
     poles = points("gamma", lambda x: round(x[0]) < 0
-                   and 0 < abs(complex(x[0] - round(x[0]), x[1])) < 1e-9)
+                   and 0 < math.hypot(x[0] - round(x[0]), x[1]) < 1e-9)
     w("- **cx_gamma.** Windschitl's form of Stirling's approximation is not Γ (0.61 %% "
       "high at 0.5; (d) median %s ulps), and the reflection near the poles takes "
       "sin((π + 0i)·z) with the double π (worst (d) within 1e-9 of a negative integer: "
@@ -1188,7 +1655,8 @@ def regions_discussion(results_by_fn, cmath_rows):
 # The run.
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--quick", action="store_true", help="a few hundred points: a smoke run")
     parser.add_argument("--check", action="store_true",
                         help="fail unless the reference and the formula model hold (ctest)")
@@ -1197,10 +1665,23 @@ def main():
                         help="where accuracy.md and accuracy/ go (default: docs/)")
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2),
                         help="worker processes (default: half the cores)")
+    parser.add_argument("--check-parts", nargs="?", const="all", metavar="FUNCTIONS",
+                        help="with --check: fail on every plainly wrong part too, of all "
+                             "functions or of those named (cx_tan,tanh,...)")
+    parser.add_argument("--wrong", action="store_true",
+                        help="list every plainly wrong part on the grids and the cmath cases "
+                             "(no report is written), then the counts by region")
+    parser.add_argument("--only", metavar="FUNCTIONS",
+                        help="with --wrong: the functions to list, comma-separated, as "
+                             "cx_tan,tanh,acos (default: all)")
     args = parser.parse_args()
     if not os.access(args.probe, os.X_OK):
         raise SystemExit("no accuracy_probe at %s: build it with "
                          "'cmake --build --preset native --target accuracy_probe'" % args.probe)
+    if args.wrong:
+        sys.exit(list_wrong(args))
+    if args.only:
+        raise SystemExit("--only goes with --wrong; the report covers every function")
     started = time.time()
 
     grids = {fn: grid(fn, args.quick) for fn, _, _ in FUNCTIONS}
@@ -1243,7 +1724,86 @@ def main():
     print("wrote %s and %d maps in %.0f s" % (os.path.join(args.out, "accuracy.md"),
                                               len(PLOT_REGIONS), elapsed))
     if args.check:
-        sys.exit(check(results_by_fn, case_results, plots_by_fn))
+        held = selected(None if args.check_parts == "all" else args.check_parts) \
+            if args.check_parts else ()
+        sys.exit(check(results_by_fn, case_results, plots_by_fn, held))
+
+
+def selected(only):
+    """The probe names of the functions --only names (cx_tan, tan, acos ...)."""
+    names = [f for f, _, _ in FUNCTIONS]
+    if not only:
+        return names
+    chosen = []
+    for item in only.split(","):
+        item = item.strip()
+        fn = item[3:] if item.startswith("cx_") else item
+        if fn not in names:
+            raise SystemExit("--only: no function %r (known: %s)" % (item, ", ".join(names)))
+        chosen.append(fn)
+    return chosen
+
+
+def list_wrong(args):
+    """The listing: every plainly wrong part of the chosen functions on the
+    full grids (or the quick sample) and the cmath cases, then the counts by
+    function and region. Parts that are the formula's own (its exact value
+    is itself plainly wrong there) are counted, not listed."""
+    started = time.time()
+    fns = selected(args.only)
+    rows = [(fn, x, None) for fn in fns for x in grid(fn, args.quick)]
+    rows += [(fn, x, case_id) for case_id, fn, x, _ in cmath_cases() if fn in fns]
+    answers = run_probe(args.probe, [(fn, x) for fn, x, _ in rows])
+    tasks = [(fn, x, lib, c, None) for (fn, x, _), (lib, c) in zip(rows, answers)]
+    with multiprocessing.Pool(args.jobs) as pool:
+        found = pool.map(measure_wrong, tasks, chunksize=4)
+    counts = {}
+    listed = 0
+    for (fn, x, case_id), r in zip(rows, found):
+        if r is None:
+            continue
+        for i in r["wrong"]:
+            key = (fn, r["region"])
+            count_of = counts.setdefault(key, {"wrong": 0, "formula": 0})
+            if r["formula"][i]:
+                count_of["formula"] += 1
+                continue
+            count_of["wrong"] += 1
+            listed += 1
+            print(wrong_line(r, i, case_id))
+    print()
+    print("%-14s %-34s %8s %10s" % ("function", "region", "wrong", "formula's"))
+    for fn in fns:
+        for (f, region), c in sorted(counts.items()):
+            if f == fn:
+                print("%-14s %-34s %8d %10d" % (LIBRARY_NAME[fn], region, c["wrong"], c["formula"]))
+    print("%d plainly wrong parts listed, %d points, %.0f s" % (
+        listed, len(rows), time.time() - started))
+    return 0
+
+
+def wrong_line(r, i, case_id):
+    """One plainly wrong part of the listing, and a line to feed the probe."""
+    fn, x = r["fn"], r["x"]
+    got, before = r["lib"][i], r["dbl"][i]
+    careful = sorted(m for m in r["met"] if ":" in m)
+    notes = [("cmath " + case_id) if case_id else None,
+             "other side of the cut" if r["cut"] else None,
+             ("careful: " + ", ".join(careful)) if careful else None,
+             "C library overflowed" if "overflow" in r["met"] else None,
+             "wide" if "range" in r["met"] else None]
+    return ("%s%s %s: %s, true %s, %s ulps (before: %s, %s ulps) | %s%s\n"
+            "    %s %s" % (
+                LIBRARY_NAME[fn], show_input(x), ("re", "im")[i], show_part(got),
+                "%.6e" % r["true_d"][i], fmt(r["errors"][i][0]), show_part(before),
+                fmt(r["before"][i][0]), r["region"],
+                "".join("; " + n for n in notes if n),
+                fn, " ".join(v.hex() for v in x)))
+
+
+def show_part(v):
+    """A double of the listing: its shortest decimal and its hex."""
+    return "%r (%s)" % (v, v.hex()) if math.isfinite(v) else repr(v)
 
 
 def kind_of(x):
@@ -1285,22 +1845,28 @@ def exact_matches_ieee():
     return failures
 
 
-def check(results_by_fn, case_results, plots_by_fn):
+def check(results_by_fn, case_results, plots_by_fn, parts_held=()):
     """What the ctest asserts; returns the exit status.
 
     1. This report's true values round to the correctly rounded expected
        values of every finite cmath case: the reference itself is right.
     2. Every result is its formula evaluated in doubles bit for bit, or
-       differs where that evaluation took an intermediate out of range or
-       passed a guarded region; no result of a region is further from the
-       true value than before, and no zero of the formula loses its sign.
-    3. No result is plainly wrong against its formula (column c), apart from
-       the points where the C library's exp, cosh or sinh overflows and where
+       differs where that evaluation took an intermediate out of range, met
+       the C library's exp, cosh or sinh overflowing, or passed a guarded
+       region; no result of a region or of such an overflow is further from
+       the true value than before (by more than its last bit), and no zero
+       of the formula loses its sign.
+    3. No result that differs from its formula in doubles is plainly wrong
+       in norm against its formula (column c), apart from the points where
        the formula itself is plainly wrong; cx_gamma, whose own formula is
-       further off, is not held to it.
+       further off, is not held to it. (The results that are as they were
+       are counted in the report, plainly wrong or not.)
     4. The exact arithmetic treats signed zeros, infinities and NaN as IEEE
        doubles and the C library do, so the exact formula takes the same
-       branches and the same side of every cut."""
+       branches and the same side of every cut.
+    5. With --check-parts, no part of the functions it names is plainly
+       wrong against the true value (the formula's own parts apart), on the
+       grids and the cmath cases."""
     failed = False
 
     def fail(text):
@@ -1320,12 +1886,16 @@ def check(results_by_fn, case_results, plots_by_fn):
             fail("unexplained: " + where)
         if r["status"] != "ok":
             continue
-        if r["reason"] == "region" and further(r["a"], r["a0"]):
-            fail("further from the true value in a region: " + where)
+        if r["reason"] in CHECKED_REASONS and further(r["a"], r["a0"]):
+            fail("further from the true value (%s): %s" % (r["reason"], where))
         if not r["zero_signs"]:
             fail("a zero lost its sign: " + where)
-        if r["fn"] != "gamma" and plainly_wrong(r["c"]) and not apart(r):
-            fail("plainly wrong against its formula: " + where)
+        if r["fn"] != "gamma" and r["reason"] and plainly_wrong(r["c"]) and not apart(r):
+            fail("changed and plainly wrong against its formula: " + where)
+        for i, formulas_own in part_verdicts(r):
+            if r["fn"] in parts_held and not formulas_own:
+                fail("plainly wrong %s part (%s ulps, true %r): %s" % (
+                    ("real", "imaginary")[i], fmt(r["p"][i][0]), r["true_d"][i], where))
     for fn, points in plots_by_fn.items():
         unexplained = sum(1 for _, reason, _ in points if reason == "unexplained")
         far = sum(1 for _, _, f in points if f)

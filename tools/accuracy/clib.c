@@ -38,6 +38,8 @@ int clib_call(const char *fn, double a, double b, double c, double d, double out
 #endif
     else if (strcmp(fn, "exp") == 0) r = cexp(z);
     else if (strcmp(fn, "pow") == 0) r = cpow(z, CMPLX(c, d));
+    else if (strcmp(fn, "mul") == 0) r = z * CMPLX(c, d); /* with C99's rules for inf and NaN */
+    else if (strcmp(fn, "div") == 0) r = z / CMPLX(c, d); /* the compiler's scaled quotient */
     else if (strcmp(fn, "sqrt") == 0) r = csqrt(z);
     else if (strcmp(fn, "sin") == 0) r = csin(z);
     else if (strcmp(fn, "cos") == 0) r = ccos(z);

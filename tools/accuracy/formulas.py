@@ -290,7 +290,8 @@ class Exact:
     inf = Real(INF, False, True)
 
 
-def _libm(name, arity):
+def c_library(name, arity=1):
+    """The C library's real function of that name, on doubles."""
     f = getattr(ctypes.CDLL(ctypes.util.find_library("m")), name)
     f.restype = ctypes.c_double
     f.argtypes = [ctypes.c_double] * arity
@@ -340,7 +341,7 @@ def _d_div(x, y):
     return _product(_ieee_div(x, y), x, y, lambda: Fraction(x) / Fraction(y))
 
 
-_pow = _libm("pow", 2)
+_pow = c_library("pow", 2)
 
 
 def _d_pow(x, y):
@@ -352,7 +353,7 @@ def _d_pow(x, y):
 
 
 def _overflowing(name):
-    f = _libm(name, 1)
+    f = c_library(name, 1)
 
     def g(x):
         r = f(x)
@@ -373,23 +374,149 @@ class Double:
     mul = staticmethod(_d_mul)
     div = staticmethod(_d_div)
     neg = staticmethod(lambda x: -x)
-    sin, cos, tan = (staticmethod(_libm(n, 1)) for n in ("sin", "cos", "tan"))
+    sin, cos, tan = (staticmethod(c_library(n, 1)) for n in ("sin", "cos", "tan"))
     sinh, cosh = staticmethod(_overflowing("sinh")), staticmethod(_overflowing("cosh"))
-    tanh = staticmethod(_libm("tanh", 1))
+    tanh = staticmethod(c_library("tanh", 1))
     exp = staticmethod(_overflowing("exp"))
-    log, sqrt, floor = (staticmethod(_libm(n, 1)) for n in ("log", "sqrt", "floor"))
-    atan2, pow = staticmethod(_libm("atan2", 2)), staticmethod(_d_pow)
+    log, sqrt, floor = (staticmethod(c_library(n, 1)) for n in ("log", "sqrt", "floor"))
+    atan2, pow = staticmethod(c_library("atan2", 2)), staticmethod(_d_pow)
     isinf = staticmethod(math.isinf)
     inf = math.inf
 
     @staticmethod
-    def mark(name, holds):
-        """The library evaluates carefully in the region name where holds()."""
-        if holds():
-            MET.add(name)
+    def regions(key, values):
+        """Records the careful regions of the library function key that hold
+        for these values (see REGION_TESTS)."""
+        for test_key, name, holds, _ in REGION_TESTS:
+            if test_key == key and holds(values):
+                MET.add(key + ": " + name)
 
 
-Exact.mark = staticmethod(lambda name, holds: None)
+Exact.regions = staticmethod(lambda key, values: None)
+
+
+class Part:
+    """A complex value as a region test sees it: .re and .im, doubles."""
+
+    __slots__ = ("re", "im")
+
+    def __init__(self, re, im):
+        self.re, self.im = re, im
+
+
+class Values:
+    """The values a formula passes to its region tests, as attributes;
+    complex ones (pairs) as Part."""
+
+    def __init__(self, values):
+        for name, v in values.items():
+            setattr(self, name, Part(*v) if isinstance(v, tuple) else v)
+
+
+def regions(A, key, **values):
+    """The hook of the library function key: its careful regions are tested
+    on these values (doubles, when A is Double)."""
+    if A is Double and key in REGION_KEYS:
+        A.regions(key, Values(values))
+
+
+# The tests the careful regions use, as the library writes them.
+
+def near_zero(w, bound):
+    """Both parts of w below the bound, w not zero."""
+    return abs(w.re) < bound and abs(w.im) < bound and (w.re != 0 or w.im != 0)
+
+
+def small(z):
+    """Both parts below 2^-8, z not zero."""
+    return near_zero(z, 2.0 ** -8)
+
+
+def cancels(total, term):
+    """Whether total keeps less than 2^-12 of term."""
+    big = abs(term.re) + abs(term.im)
+    return math.isfinite(big) and (abs(total.re) + abs(total.im)) * 2.0 ** 12 < big
+
+
+def small_real_part(z):
+    return abs(z.re) < 2.0 ** -9 and z.re != 0
+
+
+def near_unit_circle(z):
+    """|z|^2, as the library forms it in doubles, within 2^-9 of 1."""
+    return abs((z.re * z.re + z.im * z.im) - 1) < 2.0 ** -9
+
+
+def phase_cancels(z, c, phi):
+    """phi = c theta within 2^-9 of itself of a nonzero multiple of pi/2, z not
+    zero and its squared modulus finite, and not a diagonal with an even c
+    (there the part is exactly 0 and the polar form's residue stays)."""
+    s = z.re * z.re + z.im * z.im
+    if not (math.isfinite(s) and s != 0 and abs(phi) < 2.0 ** 50):
+        return False
+    k = float(round(phi * 0.63661977236758134))
+    if not abs(phi - k * 1.5707963267948966) < 2.0 ** -9 * abs(phi):
+        return False
+    return not (abs(z.re) == abs(z.im) and math.fmod(c, 2.0) == 0)
+
+
+# The careful regions of the library: where a function evaluates a step of its
+# formula in an identical form that does not cancel, or carries it further.
+# One line a region: the key of the library function that takes the careful
+# step (its name in complexmath/: cx_log, sinh_of, asin_log ...), the region's
+# name, the library's own test written over the values that function's hook
+# passes (its regions(A, key, ...) call below), and what the step is, for the
+# report. A formula evaluated in doubles records "key: name" wherever the test
+# holds: a library result that differs from its formula in doubles there is
+# explained, and accuracy.py checks that it is no further from the true value
+# than the formula in doubles.
+#
+# To add one: write its test here as the library tests it, over the hook's
+# values (v.z, v.w ...; every function's formula below has a hook, most
+# passing only their arguments); where the test needs an intermediate the
+# hook does not pass yet, add it to that regions() call. A test that does not
+# match the library's shows as an unexplained result in accuracy.py --check.
+REGION_TESTS = [
+    ("log_of", "near the unit circle", lambda v: near_unit_circle(v.z),
+     "|z|² within 2^-9 of 1: log|z| as log1p(|z|² − 1)/2, |z|² − 1 from exact squares "
+     "(the logarithm of every formula: cx_log, cx_log10, the complex power, the inverse "
+     "functions, Gamma)"),
+    ("pow_of", "near the unit circle", lambda v: abs(v.w.re) >= 2.0 ** 9 and near_unit_circle(v.z),
+     "real c with |c| ≥ 2^9 and |z|² within 2^-9 of 1: |z|^c as e^(c log|z|) from the exact "
+     "|z|² − 1, the phase as below"),
+    ("pow_of", "phase near a quarter turn", lambda v: phase_cancels(v.z, v.w.re, v.phi),
+     "real c, c·θ within 2^-9|c·θ| of a nonzero multiple of π/2: θ taken apart into quarter "
+     "turns and an octant angle in two doubles, c·θ into quarter turns and a rest ≤ π/4 "
+     "(cx_sqrt near the negative real axis, integral powers near the axes)"),
+    ("sinh_of", "small Re z", lambda v: small_real_part(v.z),
+     "0 < |Re z| < 2^-9: the real part of e^z − e^−z as cos y·2 sinh x"),
+    ("cosh_of", "small Re z", lambda v: small_real_part(v.z) and v.z.im != 0,
+     "0 < |Re z| < 2^-9, Im z ≠ 0: the imaginary part of e^z + e^−z as sin y·2 sinh x"),
+    ("asin_log", "near a branch point", lambda v: near_zero(v.w, v.bound),
+     "both parts of w = 1 − z² below the bound (2^-20; 2^-12 for the arccosine right of "
+     "0): its real part from exact squares, log|a| as log1p((|a|² − |b|²)/|b|²)/4 with "
+     "b = 1/a"),
+    ("asin_log", "small z", lambda v: small(v.z),
+     "both parts of z below 2^-8: log|a| as above"),
+    ("asin_log", "cancelling half-plane", lambda v: cancels(v.a, v.u),
+     "a = iz + √(1 − z²) keeps less than 2^-12 of iz: it is taken as 1/(√(1 − z²) − iz)"),
+    ("atan_of", "large Im z", lambda v: abs(v.u.re) >= 2.0 ** 53 and v.u.im != 0,
+     "|Im z| ≥ 2^53: the quotient's imaginary numerator as −2v, iz = (u, v)"),
+    ("atan_of", "small z", lambda v: small(v.z),
+     "both parts below 2^-8: log|q| as log1p(−4u/|1 + iz|²)/2"),
+    ("asinh_of", "near a branch point", lambda v: near_zero(v.w, 2.0 ** -20),
+     "both parts of w = z² + 1 below 2^-20: as cx_asin's"),
+    ("asinh_of", "cancelling half-plane", lambda v: cancels(v.a, v.z),
+     "a = z + √(z² + 1) keeps less than 2^-12 of z: 1/(√(z² + 1) − z)"),
+    ("asinh_of", "small z", lambda v: small(v.z), "both parts below 2^-8: as cx_asin's"),
+    ("acosh_of", "near 1", lambda v: near_zero(Part(v.z.re - 1, v.z.im), 2.0 ** -18),
+     "both parts of z − 1 below 2^-18: log|a| with b = z − √(z − 1)√(z + 1)"),
+    ("atanh_of", "large Re z", lambda v: abs(v.z.re) >= 2.0 ** 53 and v.z.im != 0,
+     "|Re z| ≥ 2^53: the quotient's imaginary numerator as 2y"),
+    ("atanh_of", "small z", lambda v: small(v.z),
+     "both parts below 2^-8: log|q| as log1p(4x/|1 − z|²)/2"),
+]
+REGION_KEYS = {key for key, _, _, _ in REGION_TESTS}
 
 
 # The complex product and quotient, in full for constant operands too.
@@ -421,26 +548,27 @@ def k(A, x):
 # The library's formulas, one per cx_ function, in its order of operations;
 # A is the arithmetic (Exact or Double).
 
-def _near_unit_circle(A, z):
-    """|z|^2 within 2^-9 of 1, |z|^2 in doubles as the library forms it."""
-    a, b = (float(A.val(v)) for v in z)
-    return abs((a * a + b * b) - 1) < 2.0 ** -9
-
-
 def F_log(A, z):
-    """Every formula's logarithm: near the unit circle the library takes log|z|
-    as log1p(|z|^2 - 1)/2 with |z|^2 - 1 exact."""
+    regions(A, "log_of", z=z)
     a, b = z
-    A.mark("log: near the unit circle", lambda: _near_unit_circle(A, z))
     r = A.sqrt(A.add(A.mul(a, a), A.mul(b, b)))
     return (A.log(r), A.atan2(b, a))
 
 
+def F_log_careful(A, z):
+    """cx_log: the formula, evaluated carefully near z = 1 (log1p of the exact
+    |z|^2 - 1); the other formulas take F_log as written."""
+    regions(A, "cx_log", z=z)
+    return F_log(A, z)
+
+
 def F_log10(A, z):
-    return cdiv(A, F_log(A, z), F_log(A, k(A, 10.0)))
+    regions(A, "cx_log10", z=z)
+    return cdiv(A, F_log_careful(A, z), F_log_careful(A, k(A, 10.0)))
 
 
 def F_exp(A, z):
+    regions(A, "exp_of", z=z)
     e = A.exp(z[0])
     return (A.mul(A.cos(z[1]), e), A.mul(A.sin(z[1]), e))
 
@@ -479,25 +607,10 @@ def F_pow(A, z, w):
     theta = A.atan2(b, a)
     if v(theta) == 0:
         return (A.pow(a, c), A.of(0.0))
-    A.mark("pow: near the unit circle", lambda: abs(v(c)) >= 2.0 ** 9 and _near_unit_circle(A, z))
-    A.mark("pow: phase near a quarter turn", lambda: _phase_cancels(A, z, v(c), v(theta) * v(c)))
+    regions(A, "pow_of", z=z, w=w, phi=v(theta) * v(c))
     r = A.pow(A.sqrt(A.add(A.mul(a, a), A.mul(b, b))), c)
     phi = A.mul(theta, c)
     return (A.mul(A.cos(phi), r), A.mul(A.sin(phi), r))
-
-
-def _phase_cancels(A, z, c, phi):
-    """The library's test: c theta within 2^-9 of itself of a nonzero multiple
-    of pi/2 (a part of the power cancels there), z not zero and its squared
-    modulus finite, and not a diagonal with an even c (the part exactly 0)."""
-    a, b = (float(A.val(p)) for p in z)
-    s = a * a + b * b
-    if not (math.isfinite(s) and s != 0 and abs(phi) < 2.0 ** 50):
-        return False
-    k = float(round(phi * 0.63661977236758134))
-    if not abs(phi - k * 1.5707963267948966) < 2.0 ** -9 * abs(phi):
-        return False
-    return not (abs(a) == abs(b) and math.fmod(c, 2.0) == 0)
 
 
 def F_sqrt(A, z):
@@ -505,16 +618,19 @@ def F_sqrt(A, z):
 
 
 def F_sin(A, z):
+    regions(A, "sin_of", z=z)
     x, y = z
     return (A.mul(A.sin(x), A.cosh(y)), A.mul(A.cos(x), A.sinh(y)))
 
 
 def F_cos(A, z):
+    regions(A, "cos_of", z=z)
     x, y = z
     return (A.mul(A.cos(x), A.cosh(y)), A.neg(A.mul(A.sin(x), A.sinh(y))))
 
 
 def F_tan(A, z):
+    regions(A, "cx_tan", z=z)
     if A.val(z[1]) == 0:
         return (A.tan(z[0]), A.of(0.0))
     return cdiv(A, F_sin(A, z), F_cos(A, z))
@@ -524,70 +640,49 @@ def _exp_negated(A, z):
     return F_exp(A, cmul(A, k(A, -1.0), z))
 
 
-def _small_real_part(A, z):
-    x = A.val(z[0])
-    return abs(x) < 2.0 ** -9 and x != 0
-
-
 def F_sinh(A, z, careful=True):
-    if careful:
-        A.mark("sinh: small Re z", lambda: _small_real_part(A, z))
+    """sinh_of, or sinh_formula (Gamma's, careful=False)."""
+    regions(A, "sinh_of" if careful else "sinh_formula", z=z)
     return cdiv(A, csub(A, F_exp(A, z), _exp_negated(A, z)), k(A, 2.0))
 
 
 def F_cosh(A, z):
-    A.mark("cosh: small Re z", lambda: _small_real_part(A, z) and A.val(z[1]) != 0)
+    regions(A, "cosh_of", z=z)
     return cdiv(A, cadd(A, F_exp(A, z), _exp_negated(A, z)), k(A, 2.0))
 
 
 def F_tanh(A, z):
+    regions(A, "cx_tanh", z=z)
     if A.val(z[1]) == 0:
         return (A.tanh(z[0]), A.of(0.0))
     return cdiv(A, F_sinh(A, z), F_cosh(A, z))
 
 
-# The guarded regions of the inverse functions, as the library tests them.
-
-def _near_zero(A, w, bound):
-    a, b = A.val(w[0]), A.val(w[1])
-    return abs(a) < bound and abs(b) < bound and (a != 0 or b != 0)
-
-
-def _small(A, z):
-    return _near_zero(A, z, 2.0 ** -8)
-
-
-def _cancels(A, total, term):
-    big = abs(A.val(term[0])) + abs(A.val(term[1]))
-    return math.isfinite(big) and (abs(A.val(total[0])) + abs(A.val(total[1]))) * 2.0 ** 12 < big
-
-
-def F_asin(A, z, bound=2.0 ** -20, name="asin"):
+def F_asin(A, z, bound=2.0 ** -20):
+    """asin_log inside, with the bound of its branch-point test."""
     one, zero = A.of(1.0), A.of(0.0)
     t = cmul(A, z, z)
     w = (A.sub(one, t[0]), A.sub(zero, t[1]))
-    A.mark(name + ": near a branch point", lambda: _near_zero(A, w, bound))
     s = F_pow(A, w, k(A, 0.5))
     u = cmul(A, (zero, one), z)
     a = cadd(A, u, s)
-    A.mark(name + ": cancelling half-plane", lambda: _cancels(A, a, u))
-    A.mark(name + ": small z", lambda: _small(A, z))
+    regions(A, "asin_log", z=z, w=w, bound=bound, s=s, u=u, a=a)
     return cmul(A, (zero, A.of(-1.0)), F_log(A, a))
 
 
 def F_acos(A, z):
     """The script's arccosine: (1.5707963267948966 - a.re, 0 - a.im), a = asin z,
     with the careful step of 1 - z^2 from 2^-12 on near z = 1."""
+    regions(A, "cx_acos", z=z)
     bound = 2.0 ** -12 if A.val(z[0]) > 0 else 2.0 ** -20
-    a = F_asin(A, z, bound, "acos")
+    a = F_asin(A, z, bound)
     return (A.sub(A.of(1.5707963267948966), a[0]), A.sub(A.of(0.0), a[1]))
 
 
 def F_atan(A, z):
     one, zero = A.of(1.0), A.of(0.0)
     u = cmul(A, (zero, one), z)
-    A.mark("atan: large Im z", lambda: abs(A.val(u[0])) >= 2.0 ** 53 and A.val(u[1]) != 0)
-    A.mark("atan: small z", lambda: _small(A, z))
+    regions(A, "atan_of", z=z, u=u)
     q = cdiv(A, (A.sub(one, u[0]), A.sub(zero, u[1])), (A.add(u[0], one), A.add(u[1], zero)))
     return cmul(A, (zero, A.of(0.5)), F_log(A, q))
 
@@ -595,18 +690,16 @@ def F_atan(A, z):
 def F_asinh(A, z):
     t = cmul(A, z, z)
     w = (A.add(t[0], A.of(1.0)), A.add(t[1], A.of(0.0)))
-    A.mark("asinh: near a branch point", lambda: _near_zero(A, w, 2.0 ** -20))
     s = F_pow(A, w, k(A, 0.5))
     a = cadd(A, z, s)
-    A.mark("asinh: cancelling half-plane", lambda: _cancels(A, a, z))
-    A.mark("asinh: small z", lambda: _small(A, z))
+    regions(A, "asinh_of", z=z, w=w, s=s, a=a)
     return F_log(A, a)
 
 
 def F_acosh(A, z):
     x, y = z
     one, zero = A.of(1.0), A.of(0.0)
-    A.mark("acosh: near 1", lambda: _near_zero(A, (A.val(x) - 1, A.val(y)), 2.0 ** -18))
+    regions(A, "acosh_of", z=z)
     p = F_pow(A, (A.sub(x, one), A.sub(y, zero)), k(A, 0.5))
     q = F_pow(A, (A.add(x, one), A.add(y, zero)), k(A, 0.5))
     return F_log(A, cadd(A, cmul(A, p, q), z))
@@ -615,8 +708,7 @@ def F_acosh(A, z):
 def F_atanh(A, z):
     x, y = z
     one, zero = A.of(1.0), A.of(0.0)
-    A.mark("atanh: large Re z", lambda: abs(A.val(x)) >= 2.0 ** 53 and A.val(y) != 0)
-    A.mark("atanh: small z", lambda: _small(A, z))
+    regions(A, "atanh_of", z=z)
     q = cdiv(A, (A.add(x, one), A.add(y, zero)), (A.sub(one, x), A.sub(zero, y)))
     return cmul(A, (A.of(0.5), zero), F_log(A, q))
 
@@ -648,6 +740,7 @@ def _gamma_integral(A, a):
 
 
 def _gamma_windschitl(A, z):
+    regions(A, "gamma_windschitl", z=z)
     v = cdiv(A, k(A, 1.0), cmul(A, k(A, 810.0), F_pow(A, z, k(A, 6.0))))
     h = F_sinh(A, cdiv(A, k(A, 1.0), z), careful=False)
     r2 = F_pow(A, cadd(A, cmul(A, z, h), v), k(A, 0.5))
@@ -657,6 +750,8 @@ def _gamma_windschitl(A, z):
 
 
 def F_gamma(A, z):
+    """gamma_of; cx_gamma's integral real arguments first."""
+    regions(A, "gamma_of", z=z)
     a, b = z
     if A.val(b) == 0 and A.val(A.floor(a)) == A.val(a):
         return _gamma_integral(A, a)
@@ -668,6 +763,7 @@ def F_gamma(A, z):
 
 
 def F_abs(A, z):
+    regions(A, "cx_abs", z=z)
     a, b = z
     return (A.sqrt(A.add(A.mul(a, a), A.mul(b, b))), A.of(0.0))
 
@@ -690,11 +786,26 @@ FORMULAS = {
 }
 
 
+def F_mul(A, z, w):
+    """cx_mul, the script operator *: the product as the formulas take it."""
+    regions(A, "cx_mul", z=z, w=w)
+    return cmul(A, z, w)
+
+
+def F_div(A, z, w):
+    """cx_div, the script operator /."""
+    regions(A, "cx_div", z=z, w=w)
+    return cdiv(A, z, w)
+
+
+BINARY = {"pow": F_pow, "mul": F_mul, "div": F_div}
+
+
 def evaluate(A, fn, x):
     """The formula of fn in the arithmetic A at the double input x."""
     args = [A.of(v) for v in x]
-    if fn == "pow":
-        return F_pow(A, (args[0], args[1]), (args[2], args[3]))
+    if fn in BINARY:
+        return BINARY[fn](A, (args[0], args[1]), (args[2], args[3]))
     return FORMULAS[fn](A, (args[0], args[1]))
 
 
@@ -861,10 +972,26 @@ def _true_offset(fn, x, flip):
     return parts[0], parts[1], converged
 
 
+def _true_operation(fn, x):
+    """The product or quotient of two complex doubles: the product exactly,
+    the quotient of the exact numerators and divisor to 300 bits."""
+    a, b, c, d = (mpf(v) for v in x)
+    e = dict(exact=True)
+    if fn == "mul":
+        return (mpmath.fsub(mpmath.fmul(a, c, **e), mpmath.fmul(b, d, **e), **e),
+                mpmath.fadd(mpmath.fmul(a, d, **e), mpmath.fmul(b, c, **e), **e), True)
+    den = mpmath.fadd(mpmath.fmul(c, c, **e), mpmath.fmul(d, d, **e), **e)
+    re = mpmath.fadd(mpmath.fmul(a, c, **e), mpmath.fmul(b, d, **e), **e)
+    im = mpmath.fsub(mpmath.fmul(b, c, **e), mpmath.fmul(a, d, **e), **e)
+    return mpmath.fdiv(re, den, prec=300), mpmath.fdiv(im, den, prec=300), True
+
+
 def true_value(fn, x, other_side=False):
     """The true value of fn at the double input x, as (re, im, converged).
     A zero part of z = x[0] + x[1]i names the side of an axis; other_side
     takes the value from the opposite side (for pow, of the base)."""
+    if fn in ("mul", "div"):
+        return _true_operation(fn, x)
     if fn == "polar":
         with mp.workprec(256):
             r, t = mpf(x[0]), mpf(x[1])

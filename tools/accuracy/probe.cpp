@@ -6,7 +6,8 @@
 //
 // Reads one case a line, "FUNCTION A B [C D]", the numbers as hex floats
 // (%a) so that every input bit arrives: z = A + Bi, and for pow the exponent
-// w = C + Di; polar takes the modulus A and the angle B. Prints a line
+// w = C + Di, for mul and div (the script operators * and /) the second
+// operand w = C + Di; polar takes the modulus A and the angle B. Prints a line
 // "LRE LIM CRE CIM" a case: this library's result and the C library's, as
 // hex floats, with "- -" where the C library has no counterpart (polar;
 // gamma off the real axis). Real-valued functions (abs, arg) print 0 as
@@ -46,6 +47,10 @@ bool library_call(const char* fn, double a, double b, double c, double d, Comple
     }
     if (std::strcmp(fn, "pow") == 0)
         *out = cx_pow(z, Complex{c, d});
+    else if (std::strcmp(fn, "mul") == 0)
+        *out = cx_mul(z, Complex{c, d});
+    else if (std::strcmp(fn, "div") == 0)
+        *out = cx_div(z, Complex{c, d});
     else if (std::strcmp(fn, "abs") == 0)
         *out = {cx_abs(z), 0};
     else if (std::strcmp(fn, "arg") == 0)
