@@ -121,8 +121,28 @@ ComplexOf<T> exp_of(ComplexOf<T> z)
     return {libm::cos(z.im) * e, libm::sin(z.im) * e};
 }
 
-/* exp z = e^re cos im + i e^re sin im: no intermediate beyond the result */
-Complex cx_exp(Complex z) { return exp_of(z); }
+// A formula evaluated wide where its doubles could overflow, for arguments
+// whose exact value may be in range; where a part of the wide result
+// overflows, the formula in doubles, as it always gave there (inf times a
+// cosine, NaN for a zero sine).
+template <class F>
+[[gnu::noinline]] static Complex wide_unless_overflowing(Complex z, F f)
+{
+    Complex r = narrow(f(widen(z)));
+    if (libm::isfinite(r.re) && libm::isfinite(r.im))
+        return r;
+    return f(z);
+}
+
+/* exp z = e^re cos im + i e^re sin im; from re = 709.78, where the C
+   library's e^re overflows (at 709.7827), carried wide: a part is a double
+   where cos im or sin im brings e^re back into range (710 + 0.785i) */
+Complex cx_exp(Complex z)
+{
+    if (z.re < 709.78)
+        return exp_of(z);
+    return wide_unless_overflowing(z, [](auto v) { return exp_of(v); });
+}
 
 /* k = t mod 4 in 0..3 for an integral t; an infinite t turns by nothing */
 static int quarter_index(double t)
@@ -376,12 +396,16 @@ static bool power_in_range(Complex z, Complex w)
 
 /* z^w = exp(w log z); carried wide where a part of z is beyond 2^500 or below
    2^-500 (its squared modulus) or where |z|^c or e^Re(w log z) could leave
-   the double range (power_in_range): the real pow may overflow while the
-   parts, |z|^c times a cosine and a sine, are doubles */
+   the double range (power_in_range): the real pow or exp may overflow while
+   the parts, that times a cosine and a sine, are doubles; where a part is
+   beyond the double range, the formula in doubles as before */
 Complex cx_pow(Complex z, Complex w)
 {
-    if (in_range(z, kSquare) && power_in_range(z, w))
-        return pow_of(z, w);
+    if (in_range(z, kSquare)) {
+        if (power_in_range(z, w))
+            return pow_of(z, w);
+        return wide_unless_overflowing(z, [w](auto v) { return pow_of(v, w); });
+    }
     return wide_path(z, [w](auto v) { return pow_of(v, w); });
 }
 
