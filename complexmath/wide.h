@@ -184,7 +184,7 @@ Wide cos(Wide x);
 Wide sinh(Wide x);
 Wide cosh(Wide x);
 inline Wide exp(Wide x) { return Wide(exp(narrow(x))); }
-inline Wide fabs(Wide x) { return wide::raw(fabs(x.m), x.e, x.m < 0 ? -x.low : x.low); }
+inline Wide fabs(Wide x) { return wide::raw(fabs(x.m), x.e); }
 inline bool isfinite(Wide x) { return isfinite(x.m); }
 
 }  // namespace libm
