@@ -457,6 +457,24 @@ def quotient_near_one(p, dr, di):
     return abs(p) < (dr * dr + di * di) * 2.0 ** -7
 
 
+def near_unit_circle(z):
+    """|z|^2, as the library forms it in doubles, within 2^-9 of 1."""
+    return abs((z.re * z.re + z.im * z.im) - 1) < 2.0 ** -9
+
+
+def phase_cancels(z, c, phi):
+    """phi = c theta within 2^-9 of itself of a nonzero multiple of pi/2, z not
+    zero and its squared modulus finite, and not a diagonal with an even c
+    (there the part is exactly 0 and the polar form's residue stays)."""
+    s = z.re * z.re + z.im * z.im
+    if not (math.isfinite(s) and s != 0 and abs(phi) < 2.0 ** 50):
+        return False
+    k = float(round(phi * 0.63661977236758134))
+    if not abs(phi - k * 1.5707963267948966) < 2.0 ** -9 * abs(phi):
+        return False
+    return not (abs(z.re) == abs(z.im) and math.fmod(c, 2.0) == 0)
+
+
 # The careful regions of the library: where a function evaluates a step of its
 # formula in an identical form that does not cancel, or carries it further.
 # One line a region: the key of the library function that takes the careful
@@ -474,10 +492,17 @@ def quotient_near_one(p, dr, di):
 # hook does not pass yet, add it to that regions() call. A test that does not
 # match the library's shows as an unexplained result in accuracy.py --check.
 REGION_TESTS = [
-    ("cx_log", "near 1",
-     lambda v: 2.0 ** -43 <= abs(v.z.im) < 2.0 ** -10 and abs(v.z.re - 1) < 2.0 ** -10,
-     "|re − 1| < 2^-10 and 2^-43 ≤ |im| < 2^-10: log|z| as log1p(|z|² − 1)/2, "
-     "|z|² − 1 from exact squares"),
+    ("log_of", "near the unit circle", lambda v: near_unit_circle(v.z),
+     "|z|² within 2^-9 of 1: log|z| as log1p(|z|² − 1)/2, |z|² − 1 from exact squares "
+     "(the logarithm of every formula: cx_log, cx_log10, the complex power, the inverse "
+     "functions, Gamma)"),
+    ("pow_of", "near the unit circle", lambda v: abs(v.w.re) >= 2.0 ** 9 and near_unit_circle(v.z),
+     "real c with |c| ≥ 2^9 and |z|² within 2^-9 of 1: |z|^c as e^(c log|z|) from the exact "
+     "|z|² − 1, the phase as below"),
+    ("pow_of", "phase near a quarter turn", lambda v: phase_cancels(v.z, v.w.re, v.phi),
+     "real c, c·θ within 2^-9|c·θ| of a nonzero multiple of π/2: θ taken apart into quarter "
+     "turns and an octant angle in two doubles, c·θ into quarter turns and a rest ≤ π/4 "
+     "(cx_sqrt near the negative real axis, integral powers near the axes)"),
     ("sinh_of", "small Re z", lambda v: small_real_part(v.z),
      "0 < |Re z| < 2^-9: the real part of e^z − e^−z as cos y·2 sinh x"),
     ("cosh_of", "small Re z", lambda v: small_real_part(v.z) and v.z.im != 0,
@@ -583,7 +608,6 @@ def _quarter_turn(A, p, n):
 
 
 def F_pow(A, z, w):
-    regions(A, "pow_of", z=z, w=w)
     a, b = z
     c, d = w
     v = A.val
@@ -599,6 +623,7 @@ def F_pow(A, z, w):
     theta = A.atan2(b, a)
     if v(theta) == 0:
         return (A.pow(a, c), A.of(0.0))
+    regions(A, "pow_of", z=z, w=w, phi=v(theta) * v(c))
     r = A.pow(A.sqrt(A.add(A.mul(a, a), A.mul(b, b))), c)
     phi = A.mul(theta, c)
     return (A.mul(A.cos(phi), r), A.mul(A.sin(phi), r))
@@ -766,7 +791,7 @@ def F_polar(A, z):
 
 
 FORMULAS = {
-    "log": F_log_careful, "log10": F_log10, "exp": F_exp, "sqrt": F_sqrt,
+    "log": F_log, "log10": F_log10, "exp": F_exp, "sqrt": F_sqrt,
     "sin": F_sin, "cos": F_cos, "tan": F_tan, "asin": F_asin, "acos": F_acos,
     "atan": F_atan, "sinh": F_sinh, "cosh": F_cosh, "tanh": F_tanh,
     "asinh": F_asinh, "acosh": F_acosh, "atanh": F_atanh, "proj": F_proj,
