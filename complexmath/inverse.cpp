@@ -88,13 +88,14 @@ static bool near_zero(Complex w, double bound)
     return libm::fabs(w.re) < bound && libm::fabs(w.im) < bound && (w.re != 0 || w.im != 0);
 }
 
-// The box |y| < 2^-8, |x| < 1 + 2^-8 next to the segment [-1, 1] of the
-// x axis: every step of asin next to the segment and near its ends lies in
-// it (asinh's at (y, x)), so that outside it and the cancelling half-plane
-// their formulas run plain.
-static bool near_segment(double x, double y)
+// The box |y| < h, |x| < 1 + 2^-8 next to the segment [-1, 1] of the x
+// axis: with h = 2^-8 every step of asin next to the segment and near its
+// ends lies in it (asinh's at (y, x)), with h = 2^-6 every step of acosh,
+// so that outside it (and the cancelling half-plane) their formulas run
+// plain.
+static bool near_segment(double x, double y, double h)
 {
-    return libm::fabs(y) < 0x1p-8 && libm::fabs(x) < 1 + 0x1p-8;
+    return libm::fabs(y) < h && libm::fabs(x) < 1 + 0x1p-8;
 }
 
 // Where iz + sqrt(1 - z^2) cancels, by a factor of about 2 |z|^2, which
@@ -138,7 +139,7 @@ static Steps asin_steps(double x, double y)
    and in the cancelling half-plane, as asin_steps says */
 Complex cx_asin(Complex z)
 {
-    if (in_range(z, kFourth) && !near_segment(z.re, z.im) && !cancelling(z.re, z.im))
+    if (in_range(z, kFourth) && !near_segment(z.re, z.im, 0x1p-8) && !cancelling(z.re, z.im))
         return asin_of(z, kPlain);
     return asin_careful(z);
 }
@@ -235,7 +236,7 @@ template <class T>
    imaginary axis): asin's steps at (Im z, -Re z) */
 Complex cx_asinh(Complex z)
 {
-    if (in_range(z, kFourth) && !near_segment(z.im, z.re) && !cancelling(z.im, -z.re))
+    if (in_range(z, kFourth) && !near_segment(z.im, z.re, 0x1p-8) && !cancelling(z.im, -z.re))
         return asinh_of(z, kPlain);
     return asinh_careful(z);
 }
@@ -255,11 +256,16 @@ template <class T>
     return log_of(a);
 }
 
-// Within 2^-18 of 1 in both parts, where Re acosh z is below about 2^-8,
-// log1p; nothing else cancels.
+// Re acosh z = |Im asin z| ~ |y| / sqrt(1 - x^2 + y^2) next to the segment,
+// but a, a sum with a product of two roots, carries more rounding than
+// asin's: the plain log|a| costs about 5 / Re acosh z ulps of it. log1p
+// where y^2 < 2^-12 (1 - x^2 + y^2), Re acosh z below about 2^-6, and within
+// 2^-14 of +-1 in both parts, where it is below about 2^-6 too; nothing
+// else cancels (z - 1 and z + 1 are exact there).
 static Steps acosh_steps(double x, double y)
 {
-    return {near_zero(Complex{x - 1, y}, 0x1p-18), false, false};
+    bool ends = libm::fabs(y) < 0x1p-14 && libm::fabs(libm::fabs(x) - 1) < 0x1p-14;
+    return {ends || y * y < 0x1p-12 * (1 - (x * x - y * y)), false, false};
 }
 
 [[gnu::noinline]] static Complex acosh_careful(Complex z)
@@ -270,11 +276,11 @@ static Steps acosh_steps(double x, double y)
     return narrow(acosh_of(widen(z), st));
 }
 
-/* acosh z = log(z + sqrt(z - 1) sqrt(z + 1)); careful near 1, as
-   acosh_steps says */
+/* acosh z = log(z + sqrt(z - 1) sqrt(z + 1)); careful next to [-1, 1] and
+   near +-1, as acosh_steps says */
 Complex cx_acosh(Complex z)
 {
-    if (in_range(z, kSquare) && !acosh_steps(z.re, z.im).log1p)
+    if (in_range(z, kSquare) && !near_segment(z.re, z.im, 0x1p-6))
         return acosh_of(z, kPlain);
     return acosh_careful(z);
 }

@@ -452,6 +452,12 @@ def asin_steps(x, y):
     return log1p, squares, reciprocal
 
 
+def acosh_log1p(x, y):
+    """cx_acosh's step next to [-1, 1] and near its ends."""
+    ends = abs(y) < 2.0 ** -14 and abs(abs(x) - 1) < 2.0 ** -14
+    return ends or y * y < 2.0 ** -12 * (1 - (x * x - y * y))
+
+
 def quotient_near_one(p, dr, di):
     """The atan and atanh quotient's |q|^2 - 1 = 4p / |d|^2 below 2^-5."""
     return abs(p) < (dr * dr + di * di) * 2.0 ** -7
@@ -526,8 +532,9 @@ REGION_TESTS = [
     ("asinh_of", "cancelling half-plane", lambda v: asin_steps(v.z.im, -v.z.re)[2],
      "Re z < 0 (or the negative imaginary axis) and |Re z| + |Im z| > 8: z + √(z² + 1) "
      "taken as 1/(√(z² + 1) − z)"),
-    ("acosh_of", "near 1", lambda v: near_zero(Part(v.z.re - 1, v.z.im), 2.0 ** -18),
-     "both parts of z − 1 below 2^-18: log|a| with b = z − √(z − 1)√(z + 1)"),
+    ("acosh_of", "next to [-1, 1]", lambda v: acosh_log1p(v.z.re, v.z.im),
+     "Im z² < 2^-12 Re(1 − z²) (Re acosh z below about 2^-6), or both parts within 2^-14 of "
+     "±1: log|a| with b = z − m, m = √(z − 1)√(z + 1), |a|² − |b|² = 4 Re(m conj z)"),
     ("atanh_of", "|q| near 1", lambda v: finite(v.z) and quotient_near_one(v.z.re, 1 - v.z.re, 0 - v.z.im),
      "|4x| < 2^-5 |1 − z|²: log|q| as log1p(4x/|1 − z|²)/2; from |Re z| = 2^53 the "
      "quotient's imaginary numerator as 2y"),
