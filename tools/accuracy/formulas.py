@@ -432,6 +432,12 @@ def small(z):
     return near_zero(z, 2.0 ** -8)
 
 
+def part_cancels(x, y):
+    """Whether the sum of the products x and y keeps less than 2^-12 of x, as the
+    product's and quotient's fast path tests it."""
+    return math.isfinite(x) and math.isfinite(y) and abs(x + y) * 2.0 ** 12 < abs(x)
+
+
 def small_real_part(z):
     return abs(z.re) < 2.0 ** -9 and z.re != 0
 
@@ -538,6 +544,12 @@ REGION_TESTS = [
     ("atanh_of", "|q| near 1", lambda v: finite(v.z) and quotient_near_one(v.z.re, 1 - v.z.re, 0 - v.z.im),
      "|4x| < 2^-5 |1 − z|²: log|q| as log1p(4x/|1 − z|²)/2; from |Re z| = 2^53 the "
      "quotient's imaginary numerator as 2y"),
+    ("cx_mul", "cancelling part", lambda v: part_cancels(v.z.re * v.w.re, -(v.z.im * v.w.im))
+     or part_cancels(v.z.re * v.w.im, v.z.im * v.w.re),
+     "ac − bd below 2^-12 of ac, or ad + bc below 2^-12 of ad: that part from the exact products"),
+    ("cx_div", "cancelling numerator", lambda v: part_cancels(v.z.re * v.w.re, v.z.im * v.w.im)
+     or part_cancels(v.z.im * v.w.re, -(v.z.re * v.w.im)),
+     "ac + bd below 2^-12 of ac, or bc − ad below 2^-12 of bc: that numerator from the exact products"),
 ]
 REGION_KEYS = {key for key, _, _, _ in REGION_TESTS}
 
