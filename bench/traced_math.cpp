@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>  // before the namespace, where the sources would include it
+#endif
 
 #include "trace.h"
 

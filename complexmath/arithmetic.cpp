@@ -9,21 +9,5 @@
 // same operations are carried wide.
 #include "formulas.h"
 
-[[gnu::noinline]] static Complex mul_wide(Complex p, Complex q) { return narrow(cmul(widen(p), widen(q))); }
-[[gnu::noinline]] static Complex div_wide(Complex p, Complex q) { return narrow(cdiv(widen(p), widen(q))); }
-
-/* (a + bi)(c + di) = (ac - bd) + (ad + bc)i */
-Complex cx_mul(Complex p, Complex q)
-{
-    if (in_range(p, q, kSquare))
-        return cmul(p, q);
-    return mul_wide(p, q);
-}
-
-/* (a + bi)/(c + di) = ((ac + bd) + (bc - ad)i) / (cc + dd); a zero divisor gives NaN or inf parts */
-Complex cx_div(Complex p, Complex q)
-{
-    if (in_range(p, q, kSquare))
-        return cdiv(p, q);
-    return div_wide(p, q);
-}
+void cx_mul_wide(Complex* left, const Complex* right) { *left = narrow(cmul(widen(*left), widen(*right))); }
+void cx_div_wide(Complex* left, const Complex* right) { *left = narrow(cdiv(widen(*left), widen(*right))); }

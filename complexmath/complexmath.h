@@ -17,6 +17,12 @@
 #ifndef CXNUM_COMPLEXMATH_H
 #define CXNUM_COMPLEXMATH_H
 
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // A complex value: real part, then imaginary part. The library's formulas
 // are written once over the number type of the parts; Complex, two doubles,
 // is what the runtime stores and what every cx_ function takes and gives.
@@ -29,6 +35,13 @@ using Complex = ComplexOf<double>;
 
 static_assert(sizeof(Complex) == 16, "a complex value is two doubles, no header");
 
+// Inside the plug-in every function is its own (hidden): a 32-bit
+// build then calls and reaches them directly, without setting up the global
+// offset table first. What the runtime finds by name says so itself.
+#if defined(__GNUC__) && !defined(_WIN32)
+#pragma GCC visibility push(hidden)
+#endif
+
 // Sums and differences, part by part.
 inline Complex cx_add(Complex p, Complex q) { return {p.re + q.re, p.im + q.im}; }
 inline Complex cx_sub(Complex p, Complex q) { return {p.re - q.re, p.im - q.im}; }
@@ -40,18 +53,21 @@ inline Complex cx_sub(Complex p, Complex q) { return {p.re - q.re, p.im - q.im};
 // divisor. Where a product or the divisor would leave the double range
 // (parts beyond about 2^500 or below 2^-500) they are carried in a wider
 // exponent range, so that a finite quotient stays finite: (1e200 + 1e200i) /
-// (1e200 + 1e200i) is 1 + 0i.
-Complex cx_mul(Complex p, Complex q);
-Complex cx_div(Complex p, Complex q);
+// (1e200 + 1e200i) is 1 + 0i. Inline, because each is one script operator and
+// a call would cost more than its arithmetic.
+inline Complex cx_mul(Complex p, Complex q);
+inline Complex cx_div(Complex p, Complex q);
+inline void cx_mul_to(Complex* left, const Complex* right);
+inline void cx_div_to(Complex* left, const Complex* right);
 
 // Construction and parts (script ids 0 to 6).
-Complex cx_make(double re, double im);
+inline Complex cx_make(double re, double im) { return {re, im}; }
 Complex cx_polar(double r, double theta);
 double cx_abs(Complex z);
 double cx_arg(Complex z);
 Complex cx_conj(Complex z);
-double cx_re(Complex z);
-double cx_im(Complex z);
+inline double cx_re(Complex z) { return z.re; }
+inline double cx_im(Complex z) { return z.im; }
 
 // Logarithms, exponential, power, square root.
 Complex cx_log(Complex z);
@@ -80,5 +96,65 @@ Complex cx_atanh(Complex z);
 // Projection and Gamma.
 Complex cx_proj(Complex z);
 Complex cx_gamma(Complex z);
+
+// The product and quotient in place, carried wide, beyond the fast path's range.
+[[gnu::cold]] void cx_mul_wide(Complex* left, const Complex* right);
+[[gnu::cold]] void cx_div_wide(Complex* left, const Complex* right);
+
+#include "lanes.h"
+
+// In place, as the script operators compute them: *left = *left * *right and
+// *left / *right. Both operands are read before the result is written, so
+// left and right may be the same value.
+inline void cx_mul_to(Complex* left, const Complex* right)
+{
+#if defined(__SSE2__)
+    __m128d R = lanes::mul(left, right);
+    if (lanes::tame(lanes::load(left), lanes::load(right), kSquare))
+        return lanes::store(left, R);
+#else
+    Complex p = *left, q = *right;
+    if (in_range(p, q, kSquare)) {
+        *left = {p.re * q.re - p.im * q.im, p.re * q.im + p.im * q.re};
+        return;
+    }
+#endif
+    cx_mul_wide(left, right);
+}
+
+inline void cx_div_to(Complex* left, const Complex* right)
+{
+#if defined(__SSE2__)
+    __m128d R = lanes::div(left, right);
+    if (lanes::tame(lanes::load(left), lanes::load(right), kSquare))
+        return lanes::store(left, R);
+#else
+    Complex p = *left, q = *right;
+    if (in_range(p, q, kSquare)) {
+        double d = q.re * q.re + q.im * q.im;
+        *left = {(p.re * q.re + p.im * q.im) / d, (p.im * q.re - p.re * q.im) / d};
+        return;
+    }
+#endif
+    cx_div_wide(left, right);
+}
+
+/* (a + bi)(c + di) = (ac - bd) + (ad + bc)i */
+inline Complex cx_mul(Complex p, Complex q)
+{
+    cx_mul_to(&p, &q);
+    return p;
+}
+
+/* (a + bi)/(c + di) = ((ac + bd) + (bc - ad)i) / (cc + dd); a zero divisor gives NaN or inf parts */
+inline Complex cx_div(Complex p, Complex q)
+{
+    cx_div_to(&p, &q);
+    return p;
+}
+
+#if defined(__GNUC__) && !defined(_WIN32)
+#pragma GCC visibility pop
+#endif
 
 #endif

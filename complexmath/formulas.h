@@ -62,37 +62,12 @@ template <class F>
     return narrow(f(widen(z)));
 }
 
-// The fast path's test: every part zero or within 2^-k .. 2^k in magnitude.
-// Squares and products of two such parts stay normal for k = kSquare, fourth
-// powers for k = kFourth. Both parts are tested: near a branch point a tiny
-// part is all that is left of an intermediate once the other cancels (1 - z^2
-// at z = 1 + 1e-300i). Infinities and NaN fail it; the wide path gives them
-// the same results, only later.
-constexpr int kSquare = 500;
-constexpr int kFourth = 250;
-
 // Whether a squared modulus s = a*a + b*b of doubles is the wide one: no
 // square overflowed, and a square that underflowed lies below 2^-120 of s,
 // far under its rounding. One test after the fact, instead of two before.
 inline bool square_in_range(double s)
 {
-    uint64_t low = wide::bits(0x1p-900), high = wide::bits(0x1.fffffffffffffp1023);
-    return wide::bits(s) - low <= high - low;
-}
-
-// 1 when x is tame, else 0: a number, so that several tests join without a branch.
-inline unsigned tame(double x, int k)
-{
-    uint64_t magnitude = wide::bits(x) << 1;  // the sign shifted out, the exponent on top
-    uint64_t low = static_cast<uint64_t>(1023 - k) << 53, span = static_cast<uint64_t>(2 * k + 1) << 53;
-    return static_cast<unsigned>(magnitude - low < span) | static_cast<unsigned>(magnitude == 0);
-}
-
-inline bool in_range(Complex z, int k) { return (tame(z.re, k) & tame(z.im, k)) != 0; }
-
-inline bool in_range(Complex p, Complex q, int k)
-{
-    return (tame(p.re, k) & tame(p.im, k) & tame(q.re, k) & tame(q.im, k)) != 0;
+    return s >= 0x1p-900 && s <= 0x1.fffffffffffffp1023;
 }
 
 // log(1 + d) for |d| <= 1/4, d given as hi + lo: hi, then the rest of the

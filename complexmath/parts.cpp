@@ -5,8 +5,6 @@
 //   cx_abs(cx_make(1e200, 1e200)) == 1.4142135623730951e200
 #include "formulas.h"
 
-Complex cx_make(double re, double im) { return {re, im}; }
-
 /* polar(r, t) = r cos t + (r sin t) i */
 Complex cx_polar(double r, double theta)
 {
@@ -27,11 +25,9 @@ double cx_abs(Complex z)
     return wide_path(z, [](auto w) { return modulus(w); });
 }
 
-/* arg z = atan2(im, re); follows the sign of a zero im */
-double cx_arg(Complex z) { return libm::atan2(z.im, z.re); }
-
 /* conj z = re - im i; a zero im flips its sign too */
 Complex cx_conj(Complex z) { return {z.re, -z.im}; }
 
-double cx_re(Complex z) { return z.re; }
-double cx_im(Complex z) { return z.im; }
+/* arg z = atan2(im, re); follows the sign of a zero im */
+double cx_arg(Complex z) { return libm::atan2(z.im, z.re); }
+

@@ -195,6 +195,13 @@ struct PluginState {
     double doubleResultSlot;
 };
 
+// Inside the plug-in every function and the state are its own (hidden): a 32-bit
+// build then calls and reaches them directly, without setting up the global
+// offset table first. What the runtime finds by name says so itself.
+#if defined(__GNUC__) && !defined(_WIN32)
+#pragma GCC visibility push(hidden)
+#endif
+
 extern PluginState pluginState;
 
 // Errors. Both end the current call into the plug-in.
@@ -206,5 +213,9 @@ CXNUM_API void CXNUM_STDCALL hsp3cmdinit(PluginTypeInfo* info);
 extern "C" int Terminate(int option);
 extern "C" void* FunctionDispatch(int* resultType, int id);
 Complex* GetComplexParam(Complex* out);
+
+#if defined(__GNUC__) && !defined(_WIN32)
+#pragma GCC visibility pop
+#endif
 
 #endif

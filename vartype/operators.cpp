@@ -19,10 +19,12 @@ static Complex Load(const void* value)
 }
 
 // Every call writes its type: a comparison may have left int there.
+static void StoreType() { *pluginState.resultTypeField = (int16_t)pluginState.complexType; }
+
 static void StoreComplex(void* left, Complex z)
 {
     memcpy(left, &z, sizeof z);
-    *pluginState.resultTypeField = (int16_t)pluginState.complexType;
+    StoreType();
 }
 
 static void StoreTruth(void* left, bool truth)
@@ -37,8 +39,8 @@ static bool Equal(Complex p, Complex q) { return p.re == q.re && p.im == q.im; }
 
 extern "C" void AddTo(void* left, const void* right) { StoreComplex(left, cx_add(Load(left), Load(right))); }
 extern "C" void SubFrom(void* left, const void* right) { StoreComplex(left, cx_sub(Load(left), Load(right))); }
-extern "C" void MulBy(void* left, const void* right) { StoreComplex(left, cx_mul(Load(left), Load(right))); }
-extern "C" void DivBy(void* left, const void* right) { StoreComplex(left, cx_div(Load(left), Load(right))); }
+extern "C" void MulBy(void* left, const void* right) { cx_mul_to((Complex*)left, (const Complex*)right); StoreType(); }
+extern "C" void DivBy(void* left, const void* right) { cx_div_to((Complex*)left, (const Complex*)right); StoreType(); }
 extern "C" void CompareEq(void* left, const void* right) { StoreTruth(left, Equal(Load(left), Load(right))); }
 extern "C" void CompareNe(void* left, const void* right) { StoreTruth(left, !Equal(Load(left), Load(right))); }
 extern "C" void RejectOp(void*, const void*) { ThrowHspError(HSPERR_UNSUPPORTED_OPERATOR); }

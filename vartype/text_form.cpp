@@ -12,8 +12,6 @@
 
 #include "vartype.h"
 
-enum { PART_TEXT = 32 };
-
 // One "%g" on every build. In the DLL it is mingw's own C99 printf, which
 // rounds the exact binary value as glibc does (1.015625 -> 1.01562); msvcrt's
 // rounds some such ties the other way and writes 1e+006 and 1.#INF.
@@ -23,65 +21,63 @@ enum { PART_TEXT = 32 };
 #define FORMAT_G snprintf
 #endif
 
-static void FormatReal(char* out, double x)
+// The longest text of one part: a negative number with six significant
+// digits and a three-digit exponent, "-1.23457e+100".
+enum { PART_TEXT = 13 };
+
+// Writes the text of x at out, its exponent widened to at least three digits,
+// and returns its length. Everything is written in place: the "%g" call is
+// most of the work, and the text is moved as little as it can be.
+static size_t FormatReal(char* out, double x)
 {
     if (isnan(x)) {
-        strcpy(out, "nan");
-        return;
+        memcpy(out, "nan", 4);
+        return 3;
     }
     if (isinf(x)) {
-        strcpy(out, x < 0 ? "-inf" : "inf");
-        return;
+        memcpy(out, x < 0 ? "-inf" : "inf", x < 0 ? 5 : 4);
+        return x < 0 ? 4 : 3;
     }
-    char g[PART_TEXT];
-    FORMAT_G(g, sizeof g, "%g", x);
-    char* e = strchr(g, 'e');
-    if (e == nullptr) {
-        strcpy(out, g);
-        return;
+    size_t n = (size_t)FORMAT_G(out, PART_TEXT + 1, "%g", x);
+    if (n >= 4 && out[n - 4] == 'e') {  // e+dd: a third digit in front of the two
+        out[n + 1] = '\0';
+        out[n] = out[n - 1];
+        out[n - 1] = out[n - 2];
+        out[n - 2] = '0';
+        n++;
     }
-    const char* digits = e + 2;  // past the exponent's sign
-    size_t width = strlen(digits);
-    size_t head = (size_t)(digits - g);
-    memcpy(out, g, head);
-    for (; width < 3; width++)
-        out[head++] = '0';
-    strcpy(out + head, digits);
+    return n;
 }
 
-// Copies s to end, and returns the new end.
-static char* Append(char* end, const char* s)
+// The imaginary part's number at out, n characters, becomes its text: the i
+// after the significant digits and before the exponent (e+ddd is the last
+// five characters when there is one).
+static void MarkImaginary(char* out, size_t n)
 {
-    size_t n = strlen(s);
-    memcpy(end, s, n + 1);
-    return end + n;
+    char* e = n >= 5 && out[n - 5] == 'e' ? out + n - 5 : nullptr;
+    if (e == nullptr) {
+        out[n] = 'i';
+        out[n + 1] = '\0';
+        return;
+    }
+    size_t exponent = (size_t)(out + n - e);
+    memmove(e + 1, e, exponent + 1);
+    *e = 'i';
 }
 
 void FormatComplex(char* text, Complex z)
 {
     if (z.re == 0.0 && z.im == 0.0) {
-        FormatReal(text, 0.0);
+        memcpy(text, "0", 2);  // "%g" of +0.0, whatever the signs of the zeros
         return;
     }
     char* end = text;
     *end = '\0';
-    if (z.re != 0.0) {
-        FormatReal(text, z.re);
-        end += strlen(text);
-    }
+    if (z.re != 0.0)
+        end += FormatReal(end, z.re);
     if (z.im != 0.0) {
-        char number[PART_TEXT];
-        FormatReal(number, z.im);
-        char* e = strchr(number, 'e');
-        if (e != nullptr)
-            *e = '\0';
         if (z.re != 0.0 && z.im > 0)
-            end = Append(end, "+");
-        end = Append(end, number);
-        end = Append(end, "i");
-        if (e != nullptr) {
-            end = Append(end, "e");
-            Append(end, e + 1);
-        }
+            *end++ = '+';
+        MarkImaginary(end, FormatReal(end, z.im));
     }
 }

@@ -1,0 +1,102 @@
+// lanes.h: both parts of a complex value in one SSE2 register, for the fast
+// paths: the test that no intermediate can leave the double range, and the
+// product and quotient that the script operators compute in place. Internal
+// to complexmath/; complexmath.h includes it.
+//
+//   __m128d P = lanes::load(left), Q = lanes::load(right);
+//   if (lanes::tame(P, Q, kSquare))
+//       lanes::store(left, lanes::mul(P, Q));   // (ac - bd, ad + bc), as in doubles
+//
+// A value is read one double at a time: a value that was just written part
+// by part is then read without waiting for both stores (a 16-byte load of
+// two 8-byte stores stalls the processor for a dozen cycles). Each lane
+// computes what the plain double expression computes, operation for
+// operation, so the results are the same bits.
+#ifndef CXNUM_LANES_H
+#define CXNUM_LANES_H
+
+#include <cstdint>
+#include <cstring>
+
+// Every part zero or within 2^-k .. 2^(k+1) in magnitude. Squares and products
+// of two such parts stay normal for k = kSquare, fourth powers for
+// k = kFourth. Both parts are tested: near a branch point a tiny part is all
+// that is left of an intermediate once the other cancels (1 - z^2 at
+// z = 1 + 1e-300i). Infinities and NaN fail it; the wide path gives them the
+// same results, only later.
+constexpr int kSquare = 500;
+constexpr int kFourth = 250;
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+namespace lanes {
+
+inline __m128d load(const ComplexOf<double>* z) { return _mm_unpacklo_pd(_mm_load_sd(&z->re), _mm_load_sd(&z->im)); }
+inline void store(ComplexOf<double>* z, __m128d v) { _mm_storeu_pd(&z->re, v); }
+
+// Whether the parts of P and Q are all tame. A part's magnitude is tame when
+// the high 32 bits of its double, where exponent and sign are, lie in
+// [(1023 - k) << 20, (1024 + k) << 20), or when the whole double is zero.
+// One signed compare of the biased difference tests both ends.
+inline bool tame(__m128d P, __m128d Q, int k)
+{
+    const int32_t bottom = (1023 - k) << 20, span = (2 * k + 1) << 20;
+    __m128 p = _mm_castpd_ps(P), q = _mm_castpd_ps(Q);
+    __m128i high = _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(3, 1, 3, 1)));
+    __m128i low = _mm_castps_si128(_mm_shuffle_ps(p, q, _MM_SHUFFLE(2, 0, 2, 0)));
+    __m128i magnitude = _mm_and_si128(high, _mm_set1_epi32(INT32_MAX));
+    __m128i biased = _mm_sub_epi32(magnitude, _mm_set1_epi32(bottom + INT32_MIN));
+    __m128i inside = _mm_cmplt_epi32(biased, _mm_set1_epi32(INT32_MIN + span));
+    __m128i zero = _mm_cmpeq_epi32(_mm_or_si128(magnitude, low), _mm_setzero_si128());
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(inside, zero))) == 15;
+}
+
+/* (a + bi)(c + di) = (ac - bd) + (ad + bc)i: lanes (ac, ad) + (-(bd), bc) */
+inline __m128d mul(const ComplexOf<double>* p, const ComplexOf<double>* q)
+{
+    __m128d c = _mm_load_sd(&q->re), d = _mm_load_sd(&q->im);
+    __m128d X = _mm_mul_pd(_mm_load1_pd(&p->re), _mm_unpacklo_pd(c, d));
+    __m128d Y = _mm_mul_pd(_mm_load1_pd(&p->im), _mm_unpacklo_pd(d, c));
+    return _mm_add_pd(X, _mm_xor_pd(Y, _mm_set_pd(0.0, -0.0)));
+}
+
+/* (a + bi)/(c + di) = ((ac + bd) + (bc - ad)i) / (cc + dd): lanes (ac, bc) + (bd, -(ad)) over cc + dd */
+inline __m128d div(const ComplexOf<double>* p, const ComplexOf<double>* q)
+{
+    __m128d c = _mm_load1_pd(&q->re), d = _mm_load1_pd(&q->im);
+    __m128d D = _mm_add_pd(_mm_mul_pd(c, c), _mm_mul_pd(d, d));
+    __m128d X = _mm_mul_pd(load(p), c);
+    __m128d Y = _mm_mul_pd(_mm_unpacklo_pd(_mm_load_sd(&p->im), _mm_load_sd(&p->re)), d);
+    return _mm_div_pd(_mm_add_pd(X, _mm_xor_pd(Y, _mm_set_pd(-0.0, 0.0))), D);
+}
+
+}  // namespace lanes
+#endif
+
+#if defined(__SSE2__)
+inline bool in_range(ComplexOf<double> z, int k)
+{
+    __m128d Z = _mm_set_pd(z.im, z.re);
+    return lanes::tame(Z, Z, k);
+}
+
+inline bool in_range(ComplexOf<double> p, ComplexOf<double> q, int k)
+{
+    return lanes::tame(_mm_set_pd(p.im, p.re), _mm_set_pd(q.im, q.re), k);
+}
+#else
+inline bool tame_part(double x, int k)
+{
+    uint64_t bottom = static_cast<uint64_t>(1023 - k) << 52, top = static_cast<uint64_t>(1024 + k) << 52;
+    double low, high, m = x < 0 ? -x : x;
+    std::memcpy(&low, &bottom, sizeof low);
+    std::memcpy(&high, &top, sizeof high);
+    return (m >= low && m < high) || m == 0;
+}
+
+inline bool in_range(ComplexOf<double> z, int k) { return tame_part(z.re, k) && tame_part(z.im, k); }
+inline bool in_range(ComplexOf<double> p, ComplexOf<double> q, int k) { return in_range(p, k) && in_range(q, k); }
+#endif
+
+#endif
