@@ -57,7 +57,7 @@ static Exact square_minus_one(double a, double b)
    double and the rest of its rounding. Its parts are doubles: a wide one
    near 1 is one exactly, and a smaller part lost in narrowing was below
    the rounding of the other's square. */
-Exact log_modulus_near_one(double a, double b)
+[[gnu::noinline]] Exact log_modulus_near_one(double a, double b)
 {
     if (libm::fabs(a) < libm::fabs(b)) {
         double t = a;
@@ -79,14 +79,21 @@ static bool near_unit_circle(T s)
 
 /* log z = log|z| + i atan2(im, re), log|z| = log(sqrt(|z|^2)); near the unit
    circle (|z|^2 within 2^-9 of 1) log|z| is the careful one,
-   log_modulus_near_one, which every formula taking a logarithm gets here */
+   log_modulus_near_one, which every formula taking a logarithm gets here
+   (written inline, so that the plain steps cost what they cost alone) */
 template <class T>
-ComplexOf<T> log_of(ComplexOf<T> z)
+[[gnu::always_inline]] static inline ComplexOf<T> log_formula(ComplexOf<T> z)
 {
     T s = z.re * z.re + z.im * z.im;
     if (near_unit_circle(s))
         return {T(log_modulus_near_one(narrow(z.re), narrow(z.im)).hi), libm::atan2(z.im, z.re)};
     return {libm::log(libm::sqrt(s)), libm::atan2(z.im, z.re)};
+}
+
+template <class T>
+ComplexOf<T> log_of(ComplexOf<T> z)
+{
+    return log_formula(z);
 }
 
 /* log z = log|z| + i atan2(im, re), the squared modulus carried wide where a
@@ -98,7 +105,7 @@ ComplexOf<T> log_of(ComplexOf<T> z)
 Complex cx_log(Complex z)
 {
     if (in_range(z, kSquare))
-        return log_of(z);
+        return log_formula(z);
     return wide_path(z, [](auto v) { return log_of(v); });
 }
 
@@ -111,7 +118,7 @@ Complex cx_logbase(Complex z, Complex base)
 /* log10 z = log z / log(10 + 0i), cx_logbase(z, 10 + 0i) with log(10 + 0i)
    taken from its formula, which the compiler evaluates once; log 0 gives
    -inf + NaN i through 0 * inf */
-Complex cx_log10(Complex z) { return cx_div(cx_log(z), log_of(Complex{10, 0})); }
+Complex cx_log10(Complex z) { return cx_div(cx_log(z), log_formula(Complex{10, 0})); }
 
 /* exp z = e^re cos im + i e^re sin im; inf * 0 stays NaN */
 template <class T>
@@ -319,7 +326,7 @@ static Complex scaled(ComplexOf<Wide> z)
    log|z| in two, and e^p taken as (e^(p/2))^2 so that a wide result can pass
    the double range; within about 2 ulps */
 template <class T>
-static T power_modulus(ComplexOf<T> z, double c)
+[[gnu::noinline]] static T power_modulus(ComplexOf<T> z, double c)
 {
     Exact l = log_modulus_near_one(narrow(z.re), narrow(z.im));
     Exact p = two_prod(c, l.hi);
@@ -327,20 +334,33 @@ static T power_modulus(ComplexOf<T> z, double c)
     return h * h;
 }
 
-// Whether c theta, phi, lies within 2^-9 |phi| of a nonzero multiple of pi/2,
-// where the part that is its cosine or sine there, of size |phi - k pi/2|,
-// would keep only phi's rounding (2^-52 |phi|): more than 2^10 ulps of it.
-// On a diagonal with an even c the exact phase is such a multiple and that
-// part exactly zero: the polar form's residue stays, as written ((1 + i)^2).
-template <class T>
-static bool phase_cancels(ComplexOf<T> z, T s, double c, double phi)
+// Whether c theta = t pi/2 lies within 2^-9 |t| of a nonzero multiple k of
+// pi/2: the part that is its cosine or sine there, of size |t - k| pi/2,
+// would keep only the rounding of c theta (2^-52 of it), more than 2^10 ulps.
+inline bool phase_near_quarter_turn(double phi)
 {
-    if (!(libm::isfinite(s) && s != 0))  // the zero base's signs are the polar form's
-        return false;
-    double k = nearest(phi * 0.63661977236758134);  // 2 / pi
-    if (!(libm::fabs(phi - k * kHalfPi1) < 0x1p-9 * libm::fabs(phi) && libm::fabs(phi) < 0x1p50))
-        return false;
-    return !(libm::fabs(z.re) == libm::fabs(z.im) && libm::fmod(c, 2.0) == 0);
+    double t = phi * 0.63661977236758134, k = nearest(t);  // 2 / pi
+    return libm::fabs(t - k) < 0x1p-9 * libm::fabs(t) && libm::fabs(t) < 0x1p50;
+}
+
+/* r^c (cos c theta, sin c theta) with the phase from power_phase, z scaled near 1 */
+template <class T>
+[[gnu::noinline]] static ComplexOf<T> power_turned(ComplexOf<T> z, double c, T r)
+{
+    Complex u = scaled(z), e = power_phase(u.re, u.im, c);
+    return {T(e.re) * r, T(e.im) * r};
+}
+
+/* The same where c theta (phi) lies near a quarter turn; the polar form as
+   written for a zero or infinite |z|^2, whose signs are the formula's, and on
+   a diagonal with an even c, where the exact phase is a multiple of pi/2 and
+   that part exactly zero: its residue stays, as written ((1 + i)^2) */
+template <class T>
+[[gnu::noinline]] static ComplexOf<T> power_near_quarter_turn(ComplexOf<T> z, T s, double c, T r, T phi)
+{
+    if (!(libm::isfinite(s) && s != 0) || (libm::fabs(z.re) == libm::fabs(z.im) && libm::fmod(c, 2.0) == 0))
+        return {libm::cos(phi) * r, libm::sin(phi) * r};
+    return power_turned(z, c, r);
 }
 
 /* z^w = exp(w log z); real w: quarter turns on the axes, else
@@ -358,7 +378,7 @@ ComplexOf<T> pow_of(ComplexOf<T> z, Complex w)
     double c = w.re;
 
     if (w.im != 0)                            // NaN too
-        return exp_of(cmul(ComplexOf<T>{w.re, w.im}, log_of(z)));
+        return exp_of(cmul(ComplexOf<T>{w.re, w.im}, log_formula(z)));
     // (-|a|)^c = |a|^c i^(2c); the sign of a zero b is not looked at
     if (a < 0 && b == 0 && libm::floor(c + c) == c + c)
         return quarter_turn(libm::pow(-a, c), quarter_index(c + c));
@@ -369,13 +389,12 @@ ComplexOf<T> pow_of(ComplexOf<T> z, Complex w)
     if (theta == 0)
         return {libm::pow(a, c), 0.0};
     T s = a * a + b * b;
+    if (libm::fabs(c) >= 0x1p9 && near_unit_circle(s))
+        return power_turned(z, c, power_modulus(z, c));
+    T r = libm::pow(libm::sqrt(s), c);
     T phi = theta * c;
-    bool circle = libm::fabs(c) >= 0x1p9 && near_unit_circle(s);
-    T r = circle ? power_modulus(z, c) : libm::pow(libm::sqrt(s), c);
-    if (circle || phase_cancels(z, s, c, narrow(phi))) {
-        Complex u = scaled(z), e = power_phase(u.re, u.im, c);
-        return {T(e.re) * r, T(e.im) * r};
-    }
+    if (phase_near_quarter_turn(narrow(phi)))
+        return power_near_quarter_turn(z, s, c, r, phi);
     return {libm::cos(phi) * r, libm::sin(phi) * r};
 }
 

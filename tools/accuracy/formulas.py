@@ -448,14 +448,15 @@ def near_unit_circle(z):
 
 
 def phase_cancels(z, c, phi):
-    """phi = c theta within 2^-9 of itself of a nonzero multiple of pi/2, z not
-    zero and its squared modulus finite, and not a diagonal with an even c
-    (there the part is exactly 0 and the polar form's residue stays)."""
-    s = z.re * z.re + z.im * z.im
-    if not (math.isfinite(s) and s != 0 and abs(phi) < 2.0 ** 50):
+    """phi = c theta = t pi/2 with t within 2^-9 of itself of a nonzero
+    integer, z not zero and its squared modulus finite, and not a diagonal
+    with an even c (there the part is exactly 0 and the polar form's residue
+    stays)."""
+    t = phi * 0.63661977236758134
+    if not (abs(t) < 2.0 ** 50 and abs(t - float(round(t))) < 2.0 ** -9 * abs(t)):
         return False
-    k = float(round(phi * 0.63661977236758134))
-    if not abs(phi - k * 1.5707963267948966) < 2.0 ** -9 * abs(phi):
+    s = z.re * z.re + z.im * z.im
+    if not (math.isfinite(s) and s != 0):
         return False
     return not (abs(z.re) == abs(z.im) and math.fmod(c, 2.0) == 0)
 
@@ -485,7 +486,7 @@ REGION_TESTS = [
      "real c with |c| ≥ 2^9 and |z|² within 2^-9 of 1: |z|^c as e^(c log|z|) from the exact "
      "|z|² − 1, the phase as below"),
     ("pow_of", "phase near a quarter turn", lambda v: phase_cancels(v.z, v.w.re, v.phi),
-     "real c, c·θ within 2^-9|c·θ| of a nonzero multiple of π/2: θ taken apart into quarter "
+     "real c, c·θ within 2^-9 of itself of a nonzero multiple of π/2: θ taken apart into quarter "
      "turns and an octant angle in two doubles, c·θ into quarter turns and a rest ≤ π/4 "
      "(cx_sqrt near the negative real axis, integral powers near the axes)"),
     ("sinh_of", "small Re z", lambda v: small_real_part(v.z),
