@@ -453,7 +453,7 @@ def phase_cancels(z, c, phi):
     with an even c (there the part is exactly 0 and the polar form's residue
     stays)."""
     t = phi * 0.63661977236758134
-    if not (abs(t) < 2.0 ** 50 and abs(t - float(round(t))) < 2.0 ** -9 * abs(t)):
+    if not (math.isfinite(t) and abs(t - float(round(t))) < 2.0 ** -9 * abs(t)):
         return False
     s = z.re * z.re + z.im * z.im
     if not (math.isfinite(s) and s != 0):
@@ -482,7 +482,8 @@ REGION_TESTS = [
      "|z|² within 2^-9 of 1: log|z| as log1p(|z|² − 1)/2, |z|² − 1 from exact squares "
      "(the logarithm of every formula: cx_log, cx_log10, the complex power, the inverse "
      "functions, Gamma)"),
-    ("pow_of", "near the unit circle", lambda v: abs(v.w.re) >= 2.0 ** 9 and near_unit_circle(v.z),
+    ("pow_of", "near the unit circle",
+     lambda v: 2.0 ** 9 <= abs(v.w.re) < math.inf and near_unit_circle(v.z),
      "real c with |c| ≥ 2^9 and |z|² within 2^-9 of 1: |z|^c as e^(c log|z|) from the exact "
      "|z|² − 1, the phase as below"),
     ("pow_of", "phase near a quarter turn", lambda v: phase_cancels(v.z, v.w.re, v.phi),
