@@ -27,13 +27,18 @@
 // - conjugate symmetry off the axes, up to NaN payloads and the signs of
 //   zeros, for the functions whose formulas keep it (Unary says which, and
 //   why not the others);
-// - finite results where the library promises them (Promised), and the
-//   product, quotient and modulus within their rounding error bound of a
-//   long double reference (CheckArithmetic);
+// - finite results where the library promises them (Promised), and, for
+//   the functions the table holds to it, wherever the value itself is a
+//   finite double, past the C library's exp, cosh or sinh overflow too
+//   (ValueIsFinite); the product, quotient and modulus within their rounding
+//   error bound of a long double reference (CheckArithmetic);
 // - one function an input (chosen by the selector) no further from its
 //   quad-precision value than 2^12 ulps of the larger part, well inside the
 //   library's promise of 2^32 (the arccosine: the promise), which catches
-//   a careful region that is off or one-sided (CheckReference).
+//   a careful region that is off or one-sided (CheckReference); and, for the
+//   functions the table holds to it, each part within 2^32 ulps of its own
+//   quad-precision part, where no small part hides behind a large one
+//   (CheckParts).
 #include <float.h>
 #include <math.h>
 #include <quadmath.h>
@@ -271,6 +276,27 @@ static bool Promised(Promise p, Complex z)
 typedef __float128 Quad;
 typedef __complex128 QuadComplex;
 
+static QuadComplex ToQuad(Complex z)
+{
+    QuadComplex q;
+    __real__ q = z.re;
+    __imag__ q = z.im;
+    return q;
+}
+
+// One ulp of the double nearest x, x >= 0 and within the double range.
+static Quad Ulp(Quad x)
+{
+    double d = (double)x;
+    return d < 0x1p-1022 ? (Quad)0x1p-1074 : (Quad)ldexp(1.0, ilogb(d) - 52);
+}
+
+// Below this, a quad value's part rounds to a finite double with room to
+// spare (2^32 ulps of the largest double).
+static const Quad kFiniteBound = (Quad)DBL_MAX * (1 - 0x1p-20Q);
+
+static bool FiniteDoubles(QuadComplex v) { return fabsq(__real__ v) < kFiniteBound && fabsq(__imag__ v) < kFiniteBound; }
+
 // acos as the library's formula writes it: h - asin z with h the double
 // nearest pi/2, whose difference from pi/2 is the formula's own.
 static QuadComplex QuadAcos(QuadComplex z)
@@ -295,27 +321,95 @@ static QuadComplex QuadLog10(QuadComplex z) { return clog10q(z); }
 // iz), whose rounding is not that of iz + s, so the two results agree only
 // up to rounding; atan takes (1 + iz)/(1 - iz) for conj z where it takes
 // the reciprocal for z. Their accuracy is checked against quad precision.
+//
+// The last two columns are the checks a function is held to once it meets
+// them, turned on function by function: value, a finite result wherever the
+// value is a finite double (the quad reference says so; for Gamma, an
+// estimate of log |Gamma z|), also where the C library's exp, cosh or sinh
+// overflows inside the formula, which matters where finite stops short
+// (exp, the circular and hyperbolic functions, Gamma); parts, each part
+// within 2^32 ulps of its own quad-precision part (CheckParts). A function
+// that does not meet one yet has it off: turn it on with the change that
+// mends the function, and the replays (the seeds past the overflow and
+// under the cancelling steps among them) and the fuzzing hold it there.
 struct Unary {
     Complex (*fn)(Complex);
     const char* name;
     bool symmetric;
     Promise finite;
     QuadComplex (*reference)(QuadComplex);  // none for Gamma (Windschitl's form is not Gamma), conj, proj
+    bool value;
+    bool parts;
 };
 
 static const Unary unary[] = {
-    {cx_conj, "conj", true, kAlways, nullptr},      {cx_log, "log", true, kOffZero, clogq},
-    {cx_log10, "log10", true, kOffZero, QuadLog10}, {cx_exp, "exp", true, kExpRe, cexpq},
-    {cx_sqrt, "sqrt", true, kAlways, csqrtq},       {cx_sin, "sin", true, kCoshIm, csinq},
-    {cx_cos, "cos", true, kCoshIm, ccosq},          {cx_tan, "tan", true, kCoshIm, ctanq},
-    {cx_asin, "asin", false, kAlways, casinq},      {cx_acos, "acos", false, kAlways, QuadAcos},
-    {cx_atan, "atan", false, kOffI, catanq},        {cx_sinh, "sinh", true, kExpAbsRe, csinhq},
-    {cx_cosh, "cosh", true, kExpAbsRe, ccoshq},     {cx_tanh, "tanh", true, kExpAbsRe, ctanhq},
-    {cx_asinh, "asinh", true, kAlways, casinhq},    {cx_acosh, "acosh", true, kAlways, cacoshq},
-    {cx_atanh, "atanh", true, kOffOne, catanhq},    {cx_proj, "proj", true, kAlways, nullptr},
-    {cx_gamma, "gamma", true, kNone, nullptr},
+    // function   name     symmetric  finite    reference  value  parts
+    {cx_conj, "conj", true, kAlways, nullptr, false, false},
+    {cx_log, "log", true, kOffZero, clogq, false, false},
+    {cx_log10, "log10", true, kOffZero, QuadLog10, false, false},
+    {cx_exp, "exp", true, kExpRe, cexpq, false, true},
+    {cx_sqrt, "sqrt", true, kAlways, csqrtq, false, false},
+    {cx_sin, "sin", true, kCoshIm, csinq, false, true},
+    {cx_cos, "cos", true, kCoshIm, ccosq, false, true},
+    {cx_tan, "tan", true, kCoshIm, ctanq, false, false},
+    {cx_asin, "asin", false, kAlways, casinq, false, false},
+    {cx_acos, "acos", false, kAlways, QuadAcos, false, false},
+    {cx_atan, "atan", false, kOffI, catanq, false, false},
+    {cx_sinh, "sinh", true, kExpAbsRe, csinhq, false, true},
+    {cx_cosh, "cosh", true, kExpAbsRe, ccoshq, false, true},
+    {cx_tanh, "tanh", true, kExpAbsRe, ctanhq, false, false},
+    {cx_asinh, "asinh", true, kAlways, casinhq, false, false},
+    {cx_acosh, "acosh", true, kAlways, cacoshq, false, false},
+    {cx_atanh, "atanh", true, kOffOne, catanhq, false, false},
+    {cx_proj, "proj", true, kAlways, nullptr, false, false},
+    {cx_gamma, "gamma", true, kNone, nullptr, false, false},
 };
 enum { kUnary = sizeof unary / sizeof unary[0] };
+
+// log |Gamma z| for |z| below 2^20: Stirling's series from |z| = 20 on, the
+// recurrence below that, the reflection log |pi / (sin(pi z) Gamma(1 - z))|
+// left of 1/2. Good to far better than the margin it is used with where it
+// matters (|log Gamma| near 709 needs |z| beyond 100), and Windschitl's
+// form, 0.6 % off at 0.5 and closer beyond, is within that margin too.
+static Quad LogAbsGamma(Quad a, Quad b)
+{
+    if (a < 0.5Q) {
+        // sin(pi a) from a's distance to the nearest integer, exact in quad,
+        // so that a pole's neighbourhood is not lost to pi's rounding
+        Quad pb = M_PIq * fabsq(b), s = sinq(M_PIq * (a - roundq(a)));
+        Quad logSin = pb > 40 ? pb - M_LN2q : 0.5Q * logq(s * s + sinhq(pb) * sinhq(pb));
+        return logq(M_PIq) - logSin - LogAbsGamma(1 - a, -b);
+    }
+    Quad shift = 0;
+    for (; hypotq(a, b) < 20; a += 1)
+        shift += logq(hypotq(a, b));
+    QuadComplex z, s;
+    __real__ z = a;
+    __imag__ z = b;
+    s = (z - 0.5Q) * clogq(z) - z + 1 / (12 * z) - 1 / (360 * z * z * z);
+    return __real__ s + 0.5Q * logq(2 * M_PIq) - shift;
+}
+
+// Whether f's value at z is a finite double, where f is held to a finite
+// result there: its quad-precision value's parts, or for Gamma the estimate
+// above, with a margin of e for Windschitl's form.
+static bool ValueIsFinite(const Unary& f, Complex z)
+{
+    if (f.fn == cx_gamma) {
+        if (hypot(z.re, z.im) >= 0x1p20 || (z.im == 0 && z.re == floor(z.re)))
+            return false;  // far out, or a pole or a factorial beyond 170
+        Quad g = LogAbsGamma(z.re, z.im);
+        return g < logq((Quad)DBL_MAX) - 1;
+    }
+    return f.reference && FiniteDoubles(f.reference(ToQuad(z)));
+}
+
+// Whether f owes a finite result at a finite z: where the library promises
+// one, and for a function held to its value wherever that is finite.
+static bool Owed(const Unary& f, Complex z)
+{
+    return Promised(f.finite, z) || (f.value && ValueIsFinite(f, z));
+}
 
 // f's value among the values of every unary function, in the table's order.
 static Complex ValueOf(const Complex* values, Complex (*fn)(Complex))
@@ -370,7 +464,7 @@ static void CheckUnary(Complex z, Complex* values)
     for (int i = 0; i < kUnary; i++) {
         const Unary& f = unary[i];
         Complex fz = values[i] = f.fn(z);
-        if (finite && Promised(f.finite, z) && !Finite(fz)) {
+        if (finite && !Finite(fz) && Owed(f, z)) {
             Report(f.name, z, fz, "promised", {0, 0});
             Violation("a finite result where the library promises one");
         }
@@ -459,21 +553,6 @@ static void CheckArithmetic(Complex p, Complex q)
 
 // ---- One function against quad precision ----
 
-static QuadComplex ToQuad(Complex z)
-{
-    QuadComplex q;
-    __real__ q = z.re;
-    __imag__ q = z.im;
-    return q;
-}
-
-// One ulp of the double nearest x, x >= 0 and within the double range.
-static Quad Ulp(Quad x)
-{
-    double d = (double)x;
-    return d < 0x1p-1022 ? (Quad)0x1p-1074 : (Quad)ldexp(1.0, ilogb(d) - 52);
-}
-
 static bool FormulaPlainlyWrong(const Unary& f, QuadComplex z, QuadComplex formula)
 {
     if (f.fn != cx_acos)
@@ -498,7 +577,7 @@ static bool FormulaPlainlyWrong(const Unary& f, QuadComplex z, QuadComplex formu
 // finite result.
 static void CheckReference(const Unary& f, Complex z, Complex fz)
 {
-    if (!f.reference || !Finite(z) || z.re == 0 || z.im == 0 || !Promised(f.finite, z))
+    if (!f.reference || !Finite(z) || z.re == 0 || z.im == 0 || !Owed(f, z))
         return;
     QuadComplex want = f.reference(ToQuad(z));
     if (FormulaPlainlyWrong(f, ToQuad(z), want))
@@ -514,6 +593,37 @@ static void CheckReference(const Unary& f, Complex z, Complex fz)
         fprintf(stderr, "  %g ulps\n", (double)(error / Ulp(larger)));
         Violation(promiseOnly ? "within 2^32 ulps of the quad-precision value"
                               : "within 2^12 ulps of the quad-precision value");
+    }
+}
+
+// Each part of fz = f(z) within 2^32 ulps of its own quad-precision part,
+// for the functions the table holds to it: where the quad part is a normal
+// double, in ulps of that part; where it is zero or subnormal, in ulps of
+// the larger part, the value's scale (a zero part is right when it is zero
+// or a rounding residue of the value's size). Off the axes and where f owes
+// a finite result, as CheckReference. The arccosine's real part where its
+// formula's own part is plainly wrong (next to z = 1) is the formula's.
+static void CheckParts(const Unary& f, Complex z, Complex fz)
+{
+    if (!f.parts || !f.reference || !Finite(z) || z.re == 0 || z.im == 0 || !Owed(f, z))
+        return;
+    QuadComplex formula = f.reference(ToQuad(z));
+    QuadComplex want = f.fn == cx_acos ? cacosq(ToQuad(z)) : formula;
+    if (!FiniteDoubles(want))
+        return;  // not a double: no promise
+    Quad parts[2] = {__real__ want, __imag__ want}, own[2] = {__real__ formula, __imag__ formula};
+    double got[2] = {fz.re, fz.im};
+    Quad larger = fmaxq(fabsq(parts[0]), fabsq(parts[1]));
+    for (int i = 0; i < 2; i++) {
+        Quad unit = Ulp(fabsq(parts[i]) >= 0x1p-1022Q ? fabsq(parts[i]) : larger);
+        if (!(fabsq(own[i] - parts[i]) <= 0x1p32Q * unit))
+            continue;  // the formula's own part is plainly wrong here
+        Quad error = fabsq(got[i] - parts[i]);
+        if (!isfinite(got[i]) || !(error <= 0x1p32Q * unit)) {
+            Report(f.name, z, fz, "quad", {(double)parts[0], (double)parts[1]});
+            fprintf(stderr, "  %s part %g ulps\n", i == 0 ? "real" : "imaginary", (double)(error / unit));
+            Violation("each part within 2^32 ulps of its quad-precision part");
+        }
     }
 }
 
@@ -577,6 +687,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckScaling(in);
         const Unary& f = unary[in.selector % kUnary];
         CheckReference(f, z, values[&f - unary]);
+        CheckParts(f, z, values[&f - unary]);
     }
     return 0;
 }

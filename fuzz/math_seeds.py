@@ -80,6 +80,29 @@ SEEDS = {
     "gamma-near-largest-a": built("gamma", (171.5, 1e-3)),
     "gamma-near-largest-b": built("gamma", (171.6, 0.01)),
     "gamma-near-largest-c": built("gamma", (170.9, 0.001)),
+    # past the C library's exp, cosh or sinh overflow, the value an
+    # ordinary double (the value property, once a function is held to it)
+    "tanh-past-exp-overflow": built("tanh", (-737.6086, 0.3734)),
+    "tan-past-cosh-overflow": built("tan", (-0.2587, 756.1978)),
+    "sinh-past-exp-overflow": built("sinh", (710.2150, -2.8952)),
+    "cosh-past-exp-overflow": built("cosh", (710.2150, -2.8952)),
+    "sin-past-cosh-overflow": built("sin", (0.8690, -710.6456)),
+    "cos-past-cosh-overflow": built("cos", (0.8690, -710.6456)),
+    "exp-past-overflow": built("exp", (710.0, 0.785)),
+    "gamma-reflection-sin-overflows": built("gamma", (-3.8722, 306.0946)),
+    "gamma-left-of-95": built("gamma", (-100.5, 0.5)),
+    # a small part under a cancelling step (the parts property)
+    "tan-small-real-part": built("tan", (0.7, 20.0)),
+    "tanh-small-imaginary-part": built("tanh", (34.93, -103.43)),
+    "atan-large-small-part": built("atan", (-4.880e240, -4.866e240)),
+    "atanh-large-small-part": built("atanh", (1e300, 1.0)),
+    "log-unit-circle": built("log", (0.6, 0.8)),
+    "log10-next-to-one": built("log10", (1.0, 7.7e-19)),
+    "sqrt-next-to-negative-axis": built("sqrt", (-1.904e295, 1.733e271)),
+    "asin-off-axis": built("asin", (0.6031, -2.510e-280)),
+    "acos-off-axis": built("acos", (0.5, -1e-300)),
+    "asinh-off-axis": built("asinh", (1e-300, 0.5)),
+    "acosh-off-axis": built("acosh", (1.275e-235, -2.711e-296)),
 }
 
 REGRESSIONS = {

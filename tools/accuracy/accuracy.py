@@ -23,7 +23,10 @@ ulps, the result before (the formula in doubles), the region of the plane
 formulas.py), then a line to feed the probe; last, the counts by function and
 region. It writes no report and takes seconds a function. --check-parts
 [FUNCTIONS] makes --check fail on every plainly wrong part too, of all
-functions or of those named.
+functions or of those named. --compare PROBE tells, per function, how many
+results another build's probe gives otherwise than --probe's, and by how
+many ulps at most (the x86 build's against the native one: its glibc i386
+libm differs in last bits, and more where a step cancels).
 
 Needs Debian's python3 with python3-mpmath and python3-matplotlib
 (apt-get install python3-mpmath python3-matplotlib), and the accuracy_probe
@@ -1052,6 +1055,11 @@ def kind_cell(rs, key):
     return arrow(count(rs, key + "0", "kind"), count(rs, key, "kind"))
 
 
+def counted(before, now):
+    """A cell of counts "before → now", or one count when both are the same."""
+    return str(now) if before == now else "%d → %d" % (before, now)
+
+
 def arrow(before, now):
     """A cell "before → now", or one value when both read the same."""
     b, n = fmt(before), fmt(now)
@@ -1114,7 +1122,9 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
           "quick" if args.quick else "full", sum(counts_by_fn.values()), len(case_results),
           args.plot_points, elapsed, args.jobs, os.confstr("CS_GNU_LIBC_VERSION"),
           mpmath.__version__, sys.version.split()[0]))
-    w("A smoke run of a few hundred points: `accuracy.py --quick --out /tmp/acc`.")
+    w("A smoke run of a few hundred points: `accuracy.py --quick --out /tmp/acc`. Every "
+      "plainly wrong part of some functions, listed in seconds: "
+      "`accuracy.py --wrong --only cx_tan,cx_tanh`.")
     w("")
     w("## Before and now")
     w("")
@@ -1141,7 +1151,13 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
       "The arccosine is cx_acos, the script function id 41: "
       "(1.5707963267948966 − a.re, 0 − a.im) with a the arcsine. cx_pow is sampled with %d "
       "exponents on every base: %s. cx_gamma has only the real `tgamma` to compare with, "
-      "so its column (b) covers the real axis only. cx_polar has no C counterpart." % (
+      "so its column (b) covers the real axis only. cx_polar has no C counterpart. cx_mul "
+      "and cx_div are the product and quotient behind the script operators * and /, the "
+      "C counterpart C99's own z * w and z / w; their true value is the exact product and "
+      "the exact quotient. Besides the regular grids, each function has points aimed "
+      "where a part goes wrong (past the C library's overflow while the value is an "
+      "ordinary double, and where a step under one part cancels: the regions of *Plainly "
+      "wrong parts*) and the inputs of bug reports as fixed points." % (
           len(EXPONENTS), ", ".join("%g%+gi" % e for e in EXPONENTS)))
     w("")
     w("The true value is mpmath's function of the exact double input, at 256 bits plus "
@@ -1172,17 +1188,18 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
     w("- *per part*: each part's error in ulps of that true part, the worse of the two; "
       "the ulp of a zero or subnormal true part is the smallest subnormal, 2^-1074, so a "
       "rounding residue where the true part is exactly zero counts as astronomically many "
-      "ulps (shown as ≥1e300 beyond 1e300). This is the strict measure.")
+      "ulps (shown as ≥1e300 beyond 1e300). This is the strict measure; the judgement "
+      "of plainly wrong parts below takes a zero or subnormal true part on the value's "
+      "scale instead.")
     w("- *norm*: each part's error in ulps of the larger of the two true parts, the worse "
       "of the two: the error relative to the size of the complex value.")
     w("")
     w("Maxima and medians are over the grid points where the true value is finite and "
       "the compared value has finite parts. *kind* counts points where a result has an "
       "infinite or NaN part and the true (or formula) part is finite; *cut* counts results "
-      "that are the other side of a branch cut; *overflow* marks the points where the "
-      "C library's exp, cosh or sinh overflows on a finite argument inside the formula "
-      "(see *Plainly wrong results*). Points whose true value overflows the doubles are "
-      "left out.")
+      "that are the other side of a branch cut. Points whose true value overflows the "
+      "doubles are left out; every other point counts, also where the C library's exp, "
+      "cosh or sinh overflows inside the formula.")
     w("")
     w("Columns: (a) this library against the true value; (b) the C library against the "
       "true value; (c) this library against the exact value of its own formula, the error "
@@ -1274,11 +1291,15 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
             arrow(row["rounding0"], row["rounding"]), arrow(row["range0"], row["range"]),
             row["c_met"], row["c_total"], fmt(row["c_worst"]), len(row["ref_bad"])))
     w("")
+    ranged = [r for (_, _, _, _), r in case_results if r["status"] == "ok"
+              and not all(math.isfinite(v) for v in r["lib"][:1 if r["fn"] in REAL_VALUED else 2])]
     w("cx_abs and cx_arg are checked on the cases of `polar` (modulus and phase), "
       "cx_polar on those of `rect`; the other rows are the file's functions of the same "
       "names, the arccosine on `acos`. *range* counts the cases where the library has an "
-      "infinite or NaN part: now only where the C library's exp, cosh or sinh overflows "
-      "inside the formula, whose +inf the formula takes as it is.")
+      "infinite or NaN part: %d now, %d of them where the C library's exp, cosh or sinh "
+      "overflows inside the formula, whose +inf the formula in doubles takes as it is, "
+      "while the expected value is finite; they are plainly wrong parts too." % (
+          len(ranged), sum(1 for r in ranged if "overflow" in r["met"])))
     w("")
     main16 = [fn for fn in rows if fn not in ("abs", "arg", "polar")]
     n16 = sum(rows[f]["total"] for f in main16)
@@ -1399,11 +1420,11 @@ def plainly_wrong_table(results_by_fn, case_results):
         row = [before, now, tiny, formula, norm0, norm, cases, c_lib]
         total = [t + v for t, v in zip(total, row)]
         out.append("| %s | %d | %s | %d | %d | %s | %d | %s | %d |" % (
-            name, len(rs), arrow(before, now), tiny, formula, arrow(norm0, norm), cases,
+            name, len(rs), counted(before, now), tiny, formula, counted(norm0, norm), cases,
             c_lib if fn not in NO_C_COUNTERPART else "–", c))
     out.append("| all | %d | %s | %d | %d | %s | %d | %d | |" % (
         sum(1 for rs in results_by_fn.values() for r in rs if r["status"] == "ok"),
-        arrow(total[0], total[1]), total[2], total[3], arrow(total[4], total[5]), total[6],
+        counted(total[0], total[1]), total[2], total[3], counted(total[4], total[5]), total[6],
         total[7]))
     out += ["", "The C library's column judges its counterpart on the same points the same "
             "way (the formula's parts apart as for this library; cx_gamma's counterpart is "
@@ -1437,7 +1458,7 @@ def plainly_wrong_table(results_by_fn, case_results):
                     if i not in own and ulps >= worst_v:
                         worst_r, worst_v = r, ulps
             out.append("| %s | %s | %d | %s | %d | %s | %s |" % (
-                name, cell(region), len(rs), arrow(before, now), formula, fmt(worst_v),
+                name, cell(region), len(rs), counted(before, now), formula, fmt(worst_v),
                 "`%s`" % show_input(worst_r["x"]) if worst_r and worst_v > PLAIN else ""))
     single = [r for r in results_by_fn.get("mul", []) if r["status"] == "ok"
               and r["x"][1] == 0 and r["x"][3] == 0 and 0 < abs(r["true_d"][0]) < TINY_NORMAL]
@@ -1573,9 +1594,9 @@ def regions_discussion(results_by_fn, cmath_rows):
             c = [r["c"][2] for r in rs if r["c"][0] == "ok"]
             out.append("| %s | %s | %s | %d | %s | %s | %s |" % (
                 name, cell(met), cell(what), len(rs),
-                arrow(sum(1 for r in rs if plainly_wrong(r["c0"])),
-                      sum(1 for r in rs if plainly_wrong(r["c"]))),
-                arrow(wrong_counts(rs, "p0")[0], wrong_counts(rs)[0]),
+                counted(sum(1 for r in rs if plainly_wrong(r["c0"])),
+                        sum(1 for r in rs if plainly_wrong(r["c"]))),
+                counted(wrong_counts(rs, "p0")[0], wrong_counts(rs)[0]),
                 arrow(max(c0) if c0 else None, max(c) if c else None)))
     out += ["", "The wide exponent range is taken by a cheap test on the arguments: every "
             "part zero or within 2^-500 .. 2^500 keeps the squares and products of a "
@@ -1672,16 +1693,22 @@ def main():
                         help="list every plainly wrong part on the grids and the cmath cases "
                              "(no report is written), then the counts by region")
     parser.add_argument("--only", metavar="FUNCTIONS",
-                        help="with --wrong: the functions to list, comma-separated, as "
+                        help="with --wrong or --compare: the functions, comma-separated, as "
                              "cx_tan,tanh,acos (default: all)")
+    parser.add_argument("--compare", metavar="PROBE",
+                        help="how far another probe's results (another build's, as the x86 "
+                             "one) are from --probe's on the full grids and cmath cases, bit "
+                             "for bit and in ulps; no report is written")
     args = parser.parse_args()
     if not os.access(args.probe, os.X_OK):
         raise SystemExit("no accuracy_probe at %s: build it with "
                          "'cmake --build --preset native --target accuracy_probe'" % args.probe)
     if args.wrong:
         sys.exit(list_wrong(args))
+    if args.compare:
+        sys.exit(compare_probes(args))
     if args.only:
-        raise SystemExit("--only goes with --wrong; the report covers every function")
+        raise SystemExit("--only goes with --wrong or --compare; the report covers every function")
     started = time.time()
 
     grids = {fn: grid(fn, args.quick) for fn, _, _ in FUNCTIONS}
@@ -1772,13 +1799,40 @@ def list_wrong(args):
             listed += 1
             print(wrong_line(r, i, case_id))
     print()
-    print("%-14s %-34s %8s %10s" % ("function", "region", "wrong", "formula's"))
+    print("%-20s %-34s %8s %10s" % ("function", "region", "wrong", "formula's"))
     for fn in fns:
         for (f, region), c in sorted(counts.items()):
             if f == fn:
-                print("%-14s %-34s %8d %10d" % (LIBRARY_NAME[fn], region, c["wrong"], c["formula"]))
+                print("%-20s %-34s %8d %10d" % (LIBRARY_NAME[fn], region, c["wrong"], c["formula"]))
     print("%d plainly wrong parts listed, %d points, %.0f s" % (
         listed, len(rows), time.time() - started))
+    return 0
+
+
+def compare_probes(args):
+    """Per function: the results of --compare's probe that are not --probe's
+    bit for bit (NaN matching NaN), and the largest difference of a part in
+    ulps of --probe's part; then the first few such inputs."""
+    fns = selected(args.only)
+    rows = [(fn, x) for fn in fns for x in grid(fn, args.quick)]
+    rows += [(fn, x) for _, fn, x, _ in cmath_cases() if fn in fns]
+    ours, theirs = run_probe(args.probe, rows), run_probe(args.compare, rows)
+    differ = {fn: [] for fn in fns}
+    for (fn, x), (a, _), (b, _) in zip(rows, ours, theirs):
+        if not same_bits(a, b):
+            ulps = max((abs(p - q) / math.ulp(abs(p)) if math.isfinite(p) and math.isfinite(q)
+                        else math.inf) for p, q in zip(a, b) if not same_bits((p,), (q,)))
+            differ[fn].append((ulps, x, a, b))
+    print("%-22s %8s %8s %12s" % ("function", "points", "differ", "most ulps"))
+    for fn in fns:
+        n = sum(1 for f, _ in rows if f == fn)
+        d = differ[fn]
+        print("%-22s %8d %8d %12s" % (LIBRARY_NAME[fn], n, len(d),
+                                       fmt(max(u for u, _, _, _ in d)) if d else "–"))
+    for fn in fns:
+        for ulps, x, a, b in sorted(differ[fn], key=lambda t: -t[0])[:3]:
+            print("  %s%s: %r here, %r there (%s ulps)" % (
+                LIBRARY_NAME[fn], show_input(x), a, b, fmt(ulps)))
     return 0
 
 
