@@ -97,9 +97,11 @@ Complex cx_atanh(Complex z);
 Complex cx_proj(Complex z);
 Complex cx_gamma(Complex z);
 
-// The product and quotient in place, carried wide, beyond the fast path's range.
-[[gnu::cold]] void cx_mul_wide(Complex* left, const Complex* right);
-[[gnu::cold]] void cx_div_wide(Complex* left, const Complex* right);
+// The product and quotient in place, the careful way: carried wide beyond
+// the fast path's range, and a part whose two terms cancel taken from the
+// exact products.
+[[gnu::cold]] void cx_mul_careful(Complex* left, const Complex* right);
+[[gnu::cold]] void cx_div_careful(Complex* left, const Complex* right);
 
 #include "lanes.h"
 
@@ -109,39 +111,52 @@ Complex cx_gamma(Complex z);
 inline void cx_mul_to(Complex* left, const Complex* right)
 {
 #if defined(__SSE2__)
-    __m128d R = lanes::mul(left, right);
-    if (lanes::tame(lanes::load(left), lanes::load(right), kSquare))
-        return lanes::store(left, R);
+    lanes::Result r = lanes::mul(left, right, kSquare);
+    if (r.plain)
+        return lanes::store(left, r.value);
 #else
     Complex p = *left, q = *right;
     if (in_range(p, q, kSquare)) {
-        *left = {p.re * q.re - p.im * q.im, p.re * q.im + p.im * q.re};
-        return;
+        double ac = p.re * q.re, bd = p.im * q.im, ad = p.re * q.im, bc = p.im * q.re;
+        Complex z = {ac - bd, ad + bc};
+        if (!cancels(z.re, ac) && !cancels(z.im, ad)) {
+            *left = z;
+            return;
+        }
     }
 #endif
-    cx_mul_wide(left, right);
+    cx_mul_careful(left, right);
 }
 
 inline void cx_div_to(Complex* left, const Complex* right)
 {
 #if defined(__SSE2__)
-    __m128d R = lanes::div(left, right);
-    if (lanes::tame(lanes::load(left), lanes::load(right), kSquare))
-        return lanes::store(left, R);
+    lanes::Result r = lanes::div(left, right, kSquare);
+    if (r.plain)
+        return lanes::store(left, r.value);
 #else
     Complex p = *left, q = *right;
     if (in_range(p, q, kSquare)) {
         double d = q.re * q.re + q.im * q.im;
-        *left = {(p.re * q.re + p.im * q.im) / d, (p.im * q.re - p.re * q.im) / d};
-        return;
+        double ac = p.re * q.re, bc = p.im * q.re;
+        double re = ac + p.im * q.im, im = bc - p.re * q.im;
+        if (!cancels(re, ac) && !cancels(im, bc)) {
+            *left = {re / d, im / d};
+            return;
+        }
     }
 #endif
-    cx_div_wide(left, right);
+    cx_div_careful(left, right);
 }
 
 /* (a + bi)(c + di) = (ac - bd) + (ad + bc)i */
 inline Complex cx_mul(Complex p, Complex q)
 {
+#if defined(__SSE2__)
+    lanes::Result r = lanes::mul(&p, &q, kSquare);
+    if (r.plain)
+        return lanes::complex(r.value);
+#endif
     cx_mul_to(&p, &q);
     return p;
 }
@@ -149,6 +164,11 @@ inline Complex cx_mul(Complex p, Complex q)
 /* (a + bi)/(c + di) = ((ac + bd) + (bc - ad)i) / (cc + dd); a zero divisor gives NaN or inf parts */
 inline Complex cx_div(Complex p, Complex q)
 {
+#if defined(__SSE2__)
+    lanes::Result r = lanes::div(&p, &q, kSquare);
+    if (r.plain)
+        return lanes::complex(r.value);
+#endif
     cx_div_to(&p, &q);
     return p;
 }

@@ -3,9 +3,9 @@
 // product and quotient that the script operators compute in place. Internal
 // to complexmath/; complexmath.h includes it.
 //
-//   __m128d P = lanes::load(left), Q = lanes::load(right);
-//   if (lanes::tame(P, Q, kSquare))
-//       lanes::store(left, lanes::mul(P, Q));   // (ac - bd, ad + bc), as in doubles
+//   lanes::Result r = lanes::mul(left, right, kSquare);
+//   if (r.tame)
+//       lanes::store(left, r.value);        // (ac - bd, ad + bc), as in doubles
 //
 // A value is read one double at a time: a value that was just written part
 // by part is then read without waiting for both stores (a 16-byte load of
@@ -27,19 +27,31 @@
 constexpr int kSquare = 500;
 constexpr int kFourth = 250;
 
+// A part of a product or quotient whose two terms cancel keeps fewer than
+// 53 - kCancel of its bits in doubles: |term1 + term2| below 2^-kCancel of
+// |term1|. Such a part is taken from the exact products instead.
+constexpr int kCancel = 12;
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
 namespace lanes {
 
-inline __m128d load(const ComplexOf<double>* z) { return _mm_unpacklo_pd(_mm_load_sd(&z->re), _mm_load_sd(&z->im)); }
 inline void store(ComplexOf<double>* z, __m128d v) { _mm_storeu_pd(&z->re, v); }
 
-// Whether the parts of P and Q are all tame. A part's magnitude is tame when
-// the high 32 bits of its double, where exponent and sign are, lie in
-// [(1023 - k) << 20, (1024 + k) << 20), or when the whole double is zero.
-// One signed compare of the biased difference tests both ends.
-inline bool tame(__m128d P, __m128d Q, int k)
+inline ComplexOf<double> complex(__m128d v)
+{
+    ComplexOf<double> z;
+    store(&z, v);
+    return z;
+}
+
+// The lanes of P and Q whose parts are tame, as a mask of four 32-bit
+// lanes. A part's magnitude is tame when the high 32 bits of its double,
+// where exponent and sign are, lie in [(1023 - k) << 20, (1024 + k) << 20),
+// or when the whole double is zero. One signed compare of the biased
+// difference tests both ends.
+inline __m128i tame_lanes(__m128d P, __m128d Q, int k)
 {
     const int32_t bottom = (1023 - k) << 20, span = (2 * k + 1) << 20;
     __m128 p = _mm_castpd_ps(P), q = _mm_castpd_ps(Q);
@@ -49,26 +61,53 @@ inline bool tame(__m128d P, __m128d Q, int k)
     __m128i biased = _mm_sub_epi32(magnitude, _mm_set1_epi32(bottom + INT32_MIN));
     __m128i inside = _mm_cmplt_epi32(biased, _mm_set1_epi32(INT32_MIN + span));
     __m128i zero = _mm_cmpeq_epi32(_mm_or_si128(magnitude, low), _mm_setzero_si128());
-    return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(inside, zero))) == 15;
+    return _mm_or_si128(inside, zero);
 }
 
-/* (a + bi)(c + di) = (ac - bd) + (ad + bc)i: lanes (ac, ad) + (-(bd), bc) */
-inline __m128d mul(const ComplexOf<double>* p, const ComplexOf<double>* q)
+inline bool tame(__m128d P, __m128d Q, int k) { return _mm_movemask_ps(_mm_castsi128_ps(tame_lanes(P, Q, k))) == 15; }
+
+// The lanes where |sum| is below 2^-kCancel of |term|: all ones there.
+inline __m128i cancelling(__m128d sum, __m128d term)
 {
-    __m128d c = _mm_load_sd(&q->re), d = _mm_load_sd(&q->im);
-    __m128d X = _mm_mul_pd(_mm_load1_pd(&p->re), _mm_unpacklo_pd(c, d));
-    __m128d Y = _mm_mul_pd(_mm_load1_pd(&p->im), _mm_unpacklo_pd(d, c));
-    return _mm_add_pd(X, _mm_xor_pd(Y, _mm_set_pd(0.0, -0.0)));
+    __m128d magnitude = _mm_set1_pd(-0.0);
+    __m128d s = _mm_andnot_pd(magnitude, sum), t = _mm_andnot_pd(magnitude, term);
+    return _mm_castpd_si128(_mm_cmplt_pd(_mm_mul_pd(s, _mm_set1_pd(1 << kCancel)), t));
+}
+
+// Whether every lane is tame and none cancels: one test, one branch.
+inline bool plain(__m128i tame, __m128i cancel)
+{
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(cancel, tame))) == 15;
+}
+
+// A result in lanes, and whether it is the plain evaluation's and right:
+// no intermediate left the double range and no part cancelled.
+struct Result {
+    __m128d value;
+    bool plain;
+};
+
+/* (a + bi)(c + di) = (ac - bd) + (ad + bc)i: lanes (ac, ad) + (-(bd), bc) */
+inline Result mul(const ComplexOf<double>* p, const ComplexOf<double>* q, int k)
+{
+    __m128d a = _mm_load_sd(&p->re), b = _mm_load_sd(&p->im), c = _mm_load_sd(&q->re), d = _mm_load_sd(&q->im);
+    __m128d Q = _mm_unpacklo_pd(c, d);
+    __m128d X = _mm_mul_pd(_mm_unpacklo_pd(a, a), Q);
+    __m128d Y = _mm_mul_pd(_mm_unpacklo_pd(b, b), _mm_unpacklo_pd(d, c));
+    __m128d R = _mm_add_pd(X, _mm_xor_pd(Y, _mm_set_pd(0.0, -0.0)));
+    return {R, plain(tame_lanes(_mm_unpacklo_pd(a, b), Q, k), cancelling(R, X))};
 }
 
 /* (a + bi)/(c + di) = ((ac + bd) + (bc - ad)i) / (cc + dd): lanes (ac, bc) + (bd, -(ad)) over cc + dd */
-inline __m128d div(const ComplexOf<double>* p, const ComplexOf<double>* q)
+inline Result div(const ComplexOf<double>* p, const ComplexOf<double>* q, int k)
 {
-    __m128d c = _mm_load1_pd(&q->re), d = _mm_load1_pd(&q->im);
-    __m128d D = _mm_add_pd(_mm_mul_pd(c, c), _mm_mul_pd(d, d));
-    __m128d X = _mm_mul_pd(load(p), c);
-    __m128d Y = _mm_mul_pd(_mm_unpacklo_pd(_mm_load_sd(&p->im), _mm_load_sd(&p->re)), d);
-    return _mm_div_pd(_mm_add_pd(X, _mm_xor_pd(Y, _mm_set_pd(-0.0, 0.0))), D);
+    __m128d a = _mm_load_sd(&p->re), b = _mm_load_sd(&p->im), c = _mm_load_sd(&q->re), d = _mm_load_sd(&q->im);
+    __m128d C = _mm_unpacklo_pd(c, c), D = _mm_unpacklo_pd(d, d);
+    __m128d S = _mm_add_pd(_mm_mul_pd(C, C), _mm_mul_pd(D, D));
+    __m128d X = _mm_mul_pd(_mm_unpacklo_pd(a, b), C);
+    __m128d Y = _mm_mul_pd(_mm_unpacklo_pd(b, a), D);
+    __m128d N = _mm_add_pd(X, _mm_xor_pd(Y, _mm_set_pd(-0.0, 0.0)));
+    return {_mm_div_pd(N, S), plain(tame_lanes(_mm_unpacklo_pd(a, b), _mm_unpacklo_pd(c, d), k), cancelling(N, X))};
 }
 
 }  // namespace lanes
@@ -86,6 +125,8 @@ inline bool in_range(ComplexOf<double> p, ComplexOf<double> q, int k)
     return lanes::tame(_mm_set_pd(p.im, p.re), _mm_set_pd(q.im, q.re), k);
 }
 #else
+inline bool cancels(double sum, double term) { return (sum < 0 ? -sum : sum) * (1 << kCancel) < (term < 0 ? -term : term); }
+
 inline bool tame_part(double x, int k)
 {
     uint64_t bottom = static_cast<uint64_t>(1023 - k) << 52, top = static_cast<uint64_t>(1024 + k) << 52;

@@ -97,11 +97,11 @@ Value Rnd()
 // length(v): the first dimension's length; v must be a variable's name.
 Value Length()
 {
-    if (tok->cls != TK_NAME || tok->kind != NAME_VARIABLE || !IsMark(tok[1], ')'))
+    Variable* var = tok->cls == TK_NAME ? VariableAt(*tok) : nullptr;
+    if (var == nullptr || !IsMark(tok[1], ')'))
         Fail("length takes a variable's name: length(a)");
-    const Variable& var = variables[(size_t)tok->value];
     Advance();
-    return IntValue(LengthOf(var));
+    return IntValue(LengthOf(*var));
 }
 
 // vartype("name") gives a type's number, vartype(v) the type of v.
@@ -114,13 +114,13 @@ Value Vartype()
             Fail("no value type is named \"" + name + "\"");
         return IntValue(type);
     }
-    if (tok->cls != TK_NAME || tok->kind != NAME_VARIABLE)
+    Variable* var = tok->cls == TK_NAME ? VariableAt(*tok) : nullptr;
+    if (var == nullptr)
         Fail("vartype takes a variable or a type's name in quotes");
-    Variable& var = variables[(size_t)tok->value];
     Advance();
     if (IsMark(*tok, '('))
-        IndexList(var);
-    return IntValue(var.type);
+        IndexList(*var);
+    return IntValue(TypeOf(*var));
 }
 
 std::string Format(const char* pattern, ...)

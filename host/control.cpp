@@ -1,55 +1,17 @@
-// control.cpp: statements and control flow. Compile turns program's tokens
-// into instructions, one a statement, with every jump resolved: labels,
-// if/else blocks, repeat/loop, and the standard header's while/wend,
-// do/until and for/next; Run carries them out.
+// control.cpp: running the instructions compile.cpp makes: the run loop,
+// repeat's frames and cnt, gosub and return, a call's way in and out, and
+// the jumps of if, while, do and for.
 //
-//   if n >= 30 { mes "far" } else : mes "near"   ; block, then a one-line else
-//   repeat 3 : if cnt = 1 : continue : loop       ; every statement after if's condition is conditional
+//   repeat 3 : s += cnt : loop    ; the frame counts cnt 0, 1, 2
 //
 // As in the runtime, repeat keeps a frame at run time that loop, break,
-// continue and cnt use, while while, do and for are jumps fixed when the
-// script is read, as the header's macros make them; _break and _continue
-// leave and restart the innermost of those.
+// continue and cnt use, while while, do and for are the jumps fixed when
+// the script is read. gosub and the calls of user commands and functions
+// share one stack of returns, and return leaves the innermost.
 #include "host.h"
 
 namespace {
 
-// An open if: a one-line or a braced then-part, or else-part.
-enum ScopeKind { IF_LINE, IF_BRACE, ELSE_LINE, ELSE_BRACE };
-struct IfScope {
-    ScopeKind kind;
-    int instr;  // the if, whose target is where its then-part ends
-    int jump;   // the jump over the else-part
-    int line;
-};
-
-// An open while, do or for, as the header's macros nest them.
-struct MacroLoop {
-    StatementForm form;
-    int start;  // while: the test; do: the body; for: the test
-    int forInfo;
-    int line;
-    std::vector<int> breaks, continues;
-};
-
-// A for loop's parameters: the variable, and where each expression starts
-// (-1: omitted). The end and step are read again each turn, as the
-// header's text puts them there again.
-struct ForInfo {
-    int variable;
-    int start, end, step;
-};
-
-std::vector<IfScope> ifs;
-std::vector<MacroLoop> macroLoops;
-std::vector<std::pair<int, int>> repeats;  // instruction and line of each open repeat
-std::vector<ForInfo> forInfos;
-std::vector<int> labels;                   // by label index: the instruction it marks, -1 until defined
-std::vector<std::string> labelNames;
-std::vector<std::pair<int, int>> labelUses;  // instruction, label index
-std::vector<bool> assigned;                // by variable: a statement gives it a value
-
-// Run-time state.
 struct RepeatFrame {
     int body, end;
     int32_t cnt, remaining;
@@ -58,366 +20,94 @@ struct RepeatFrame {
 struct ReturnFrame {
     size_t pc;
     size_t repeats;
+    bool call;
+    size_t callRepeats;  // a call: the caller's callRepeats
 };
 std::vector<RepeatFrame> frames;
 std::vector<ReturnFrame> returns;
 size_t pc;
+size_t callRepeats;  // the repeats open when the innermost call began, which are its caller's
 
-// The runtime keeps 32 levels of repeat; cxhost keeps gosub to the same
-// order of depth, so a runaway recursion is error 9 and not a crash.
+// The runtime keeps 32 levels of repeat; cxhost keeps gosub and calls to
+// the same order of depth, so a runaway recursion is error 9 and not a crash.
 const size_t maxRepeat = 32, maxGosub = 256;
 
-int Emit(RunFunction run, int token, int line, int aux = 0)
+// end and stop, wherever they are reached, a function's body included.
+struct ScriptEnd {};
+
+inline void Step()
 {
-    code.push_back(Instr{run, token, -1, aux, line});
-    return (int)code.size() - 1;
+    const Instr& in = code[pc++];
+    currentLine = in.line;
+    tok = &program[(size_t)in.token];
+    in.run(in);
 }
 
-int Here() { return (int)code.size(); }
-
-// The first token at or after k that ends the statement.
-size_t StatementEnd(size_t k)
+void PushReturn(bool call)
 {
-    while (!AtStatementEnd(program[k]))
-        k++;
-    return k;
+    if (returns.size() >= maxGosub)
+        RuntimeError(9, std::string(call ? "a call" : "gosub") + " inside " + std::to_string(maxGosub) +
+                            " gosubs and calls");
+    returns.push_back(ReturnFrame{pc, frames.size(), call, callRepeats});
 }
 
-int LabelIndex(const std::string& name)
+void PopReturn()
 {
-    for (size_t i = 0; i < labelNames.size(); i++)
-        if (labelNames[i] == name)
-            return (int)i;
-    labelNames.push_back(name);
-    labels.push_back(-1);
-    return (int)labelNames.size() - 1;
+    const ReturnFrame& r = returns.back();
+    pc = r.pc;
+    if (frames.size() > r.repeats)
+        frames.resize(r.repeats);
+    if (r.call)
+        callRepeats = r.callRepeats;
+    returns.pop_back();
 }
 
-// Closes the one-line if and else parts left open when a line ends; one
-// that holds an open braced block ends with the line that closes it.
-void EndOfLine()
+[[noreturn, gnu::noinline]] void NoRepeat(const char* name)
 {
-    while (!ifs.empty() && (ifs.back().kind == IF_LINE || ifs.back().kind == ELSE_LINE)) {
-        IfScope s = ifs.back();
-        ifs.pop_back();
-        code[(size_t)(s.kind == IF_LINE ? s.instr : s.jump)].target = Here();
-    }
+    if (frames.empty())
+        RuntimeError(11, std::string(name) + " without repeat");
+    Fail(std::string(name) + " with no repeat open in this call: the open repeat is the caller's, "
+                             "which a call's body does not end or turn in the subset cxhost runs");
 }
 
-// The then-part ends here and an else-part starts: the then-part jumps
-// over it, the if's false branch lands in it. What follows else is a
-// block or the rest of the line.
-size_t BeginElse(IfScope& s, size_t k, int line)
+// The innermost repeat, which must be the running body's own: a call does
+// not end or turn its caller's loop.
+inline RepeatFrame& InnermostRepeat(const char* name)
 {
-    s.jump = Emit(RunJump, (int)k, line);
-    code[(size_t)s.instr].target = Here();
-    if (IsMark(program[k + 1], '{')) {
-        s.kind = ELSE_BRACE;
-        return k + 2;
-    }
-    if (program[k + 1].cls != TK_END)
-        Fail("else must be followed by ':' or '{'");
-    s.kind = ELSE_LINE;
-    return k + 1;
-}
-
-bool IsLabel(const Token& t) { return t.cls == TK_NAME && t.kind == NAME_LABEL; }
-
-bool IsStatement(const Token& t, StatementForm form)
-{
-    return t.cls == TK_NAME && t.kind == NAME_STATEMENT && StatementAt(t.value).form == form;
-}
-
-size_t CloseBrace(size_t k, int line)
-{
-    if (ifs.empty() || (ifs.back().kind != IF_BRACE && ifs.back().kind != ELSE_BRACE))
-        Fail(ifs.empty() ? "'}' without '{'" : "'}' while a one-line if is open on this line");
-    IfScope& s = ifs.back();
-    if (s.kind == IF_BRACE && IsStatement(program[k + 1], FORM_ELSE))
-        return BeginElse(s, k + 1, line);
-    code[(size_t)(s.kind == IF_BRACE ? s.instr : s.jump)].target = Here();
-    ifs.pop_back();
-    if (IsStatement(program[k + 1], FORM_ELSE))
-        Fail("a second else for one if");
-    return k + 1;
-}
-
-void NoParameters(size_t k, const char* name)
-{
-    if (!AtStatementEnd(program[k + 1]))
-        Fail(std::string(name) + " takes no parameters in the subset cxhost runs");
-}
-
-// for v, start, end, step: the comma-separated parameters' starts.
-int ForParameters(size_t k)
-{
-    const Token& v = program[k + 1];
-    if (v.cls != TK_NAME || v.kind != NAME_VARIABLE || !(IsMark(program[k + 2], ',') || AtStatementEnd(program[k + 2])))
-        Fail("for takes a variable first: for v, start, end, step");
-    assigned[(size_t)v.value] = true;
-    int starts[3] = {-1, -1, -1};
-    size_t j = k + 2;
-    for (int p = 0; p < 3 && IsMark(program[j], ','); p++) {
-        j++;
-        if (!IsMark(program[j], ',') && !AtStatementEnd(program[j]))
-            starts[p] = (int)j;
-        for (int depth = 0; !AtStatementEnd(program[j]) && (depth > 0 || !IsMark(program[j], ',')); j++)
-            depth += IsMark(program[j], '(') ? 1 : IsMark(program[j], ')') ? -1 : 0;
-    }
-    if (!AtStatementEnd(program[j]))
-        Fail("for takes four parameters: for v, start, end, step");
-    forInfos.push_back(ForInfo{v.value, starts[0], starts[1], starts[2]});
-    return (int)forInfos.size() - 1;
-}
-
-MacroLoop& InnermostMacroLoop(const char* closer, StatementForm opener, const char* openerName)
-{
-    if (macroLoops.empty() || (opener != FORM_PLAIN && macroLoops.back().form != opener))
-        Fail(std::string(closer) + " without " + openerName);
-    return macroLoops.back();
-}
-
-void CloseMacroLoop(int continueAt)
-{
-    MacroLoop& m = macroLoops.back();
-    for (int j : m.breaks)
-        code[(size_t)j].target = Here();
-    for (int j : m.continues)
-        code[(size_t)j].target = continueAt;
-    macroLoops.pop_back();
-}
-
-// A statement that starts with a name; returns the token after it.
-size_t CompileStatement(size_t k)
-{
-    const Token& t = program[k];
-    int line = t.line;
-    const StatementEntry& st = StatementAt(t.value);
-    size_t end = StatementEnd(k + 1);
-    if (st.defines) {
-        const Token& v = program[k + 1];
-        if (v.cls != TK_NAME || v.kind != NAME_VARIABLE)
-            Fail(std::string(st.name) + " takes a variable name first");
-        assigned[(size_t)v.value] = true;
-    }
-    switch (st.form) {
-    case FORM_PLAIN:
-        Emit(st.run, (int)k + 1, line);
-        return end;
-    case FORM_NO_PARAMETERS:
-        NoParameters(k, st.name);
-        Emit(st.run, (int)k + 1, line);
-        return end;
-    case FORM_IF: {
-        if (end == k + 1)
-            Fail("if without a condition");
-        int instr = Emit(RunIf, (int)k + 1, line);
-        if (IsMark(program[end], '}'))
-            Fail("'}' after an if's condition");
-        if (IsMark(program[end], '{')) {
-            ifs.push_back(IfScope{IF_BRACE, instr, -1, line});
-            return end + 1;
-        }
-        ifs.push_back(IfScope{IF_LINE, instr, -1, line});
-        return end;
-    }
-    case FORM_ELSE:
-        if (ifs.empty() || ifs.back().kind != IF_LINE)
-            Fail(ifs.empty() || ifs.back().kind == IF_BRACE ? "else without if: else follows '}' or a one-line if's statements"
-                                                            : "a second else for one if");
-        return BeginElse(ifs.back(), k, line);
-    case FORM_REPEAT:
-        repeats.push_back({Emit(RunRepeat, (int)k + 1, line), line});
-        return end;
-    case FORM_LOOP:
-        NoParameters(k, st.name);
-        Emit(RunLoop, (int)k + 1, line);
-        // A loop with no repeat before it is found out when it runs,
-        // as in the runtime (error 11).
-        if (!repeats.empty()) {
-            code[(size_t)repeats.back().first].target = Here();
-            repeats.pop_back();
-        }
-        return end;
-    case FORM_GOTO:
-    case FORM_GOSUB: {
-        if (!IsMark(program[k + 1], '*') || !IsLabel(program[k + 2]) || !AtStatementEnd(program[k + 3]))
-            Fail(std::string(st.name) + " takes a label: " + st.name + " *name");
-        int instr = Emit(st.form == FORM_GOTO ? RunGoto : RunGosub, (int)k + 1, line);
-        labelUses.push_back({instr, LabelIndex(program[k + 2].text)});
-        return end;
-    }
-    case FORM_WHILE: {
-        // The test leaves the loop as _break does.
-        int test = Emit(RunWhile, (int)k + 1, line);
-        macroLoops.push_back(MacroLoop{FORM_WHILE, test, -1, line, {test}, {}});
-        return end;
-    }
-    case FORM_WEND: {
-        NoParameters(k, st.name);
-        MacroLoop& m = InnermostMacroLoop("wend", FORM_WHILE, "while");
-        int jump = Emit(RunJump, (int)k + 1, line);
-        code[(size_t)jump].target = m.start;
-        CloseMacroLoop(jump);
-        return end;
-    }
-    case FORM_DO:
-        NoParameters(k, st.name);
-        macroLoops.push_back(MacroLoop{FORM_DO, Here(), -1, line, {}, {}});
-        return end;
-    case FORM_UNTIL: {
-        MacroLoop& m = InnermostMacroLoop("until", FORM_DO, "do");
-        int until = Emit(RunUntil, (int)k + 1, line);
-        code[(size_t)until].target = m.start;
-        CloseMacroLoop(until);
-        return end;
-    }
-    case FORM_FOR: {
-        int info = ForParameters(k);
-        Emit(RunForInit, (int)k + 1, line, info);
-        int test = Emit(RunForTest, (int)k + 1, line, info);
-        macroLoops.push_back(MacroLoop{FORM_FOR, test, info, line, {test}, {}});
-        return end;
-    }
-    case FORM_NEXT: {
-        NoParameters(k, st.name);
-        MacroLoop& m = InnermostMacroLoop("next", FORM_FOR, "for");
-        int next = Emit(RunNext, (int)k + 1, line, m.forInfo);
-        code[(size_t)next].target = m.start;
-        CloseMacroLoop(next);
-        return end;
-    }
-    case FORM_BREAK_MACRO:
-    case FORM_CONTINUE_MACRO: {
-        NoParameters(k, st.name);
-        MacroLoop& m = InnermostMacroLoop(st.name, FORM_PLAIN, "while, do or for");
-        int jump = Emit(RunJump, (int)k + 1, line);
-        (st.form == FORM_BREAK_MACRO ? m.breaks : m.continues).push_back(jump);
-        return end;
-    }
-    }
-    return end;
-}
-
-// name = value, name(i) += value, name++ ...: the variable and operator
-// are known now; the index and value are read when it runs.
-size_t CompileAssignment(size_t k)
-{
-    const Token& t = program[k];
-    size_t j = k + 1;
-    if (IsMark(program[j], '(')) {
-        for (int depth = 0; !AtStatementEnd(program[j]); j++) {
-            depth += IsMark(program[j], '(') ? 1 : IsMark(program[j], ')') ? -1 : 0;
-            if (depth == 0) {
-                j++;
-                break;
-            }
-        }
-    }
-    static const struct {
-        int mark;
-        int slot;  // -1: plain assignment
-        bool value;
-    } forms[] = {{'=', -1, true},          {MARK_ADD_TO, OP_ADD, true}, {MARK_SUB_FROM, OP_SUB, true},
-                 {MARK_MUL_BY, OP_MUL, true}, {MARK_DIV_BY, OP_DIV, true}, {MARK_INC, OP_ADD, false},
-                 {MARK_DEC, OP_SUB, false}};
-    for (const auto& f : forms)
-        if (IsMark(program[j], f.mark)) {
-            if (!f.value && !AtStatementEnd(program[j + 1]))
-                Fail(MarkText(f.mark) + " takes no value");
-            if (f.value && AtStatementEnd(program[j + 1]))
-                Fail("a value is expected after " + MarkText(f.mark));
-            assigned[(size_t)t.value] = true;
-            Emit(RunAssign, (int)k, t.line, (f.slot + 1) * 2 + (f.value ? 1 : 0));
-            return StatementEnd(j + 1);
-        }
-    Fail("unknown statement '" + t.text + "' (cxhost runs a subset of the runtime's statements)");
-}
-
-// A name that no statement gives a value is not a variable of the script:
-// a function or system variable cxhost does not have, or a misspelling.
-void CheckNames()
-{
-    for (size_t k = 0; k < program.size(); k++) {
-        const Token& t = program[k];
-        if (t.cls != TK_NAME || t.kind != NAME_VARIABLE || assigned[(size_t)t.value])
-            continue;
-        currentLine = t.line;
-        if (IsMark(program[k + 1], '('))
-            Fail("unknown function '" + t.text + "'");
-        Fail("'" + t.text + "' is not a variable the script gives a value, nor a name cxhost knows");
-    }
+    if (frames.size() <= callRepeats)
+        NoRepeat(name);
+    return frames.back();
 }
 
 }  // namespace
 
-void Compile()
-{
-    assigned.assign(variables.size(), false);
-    size_t k = 0;
-    while (k < program.size()) {
-        const Token& t = program[k];
-        currentLine = t.line;
-        if (t.cls == TK_END) {
-            if (t.value == END_LINE)
-                EndOfLine();
-            k++;
-        } else if (IsMark(t, '*') && IsLabel(program[k + 1])) {
-            int label = LabelIndex(program[k + 1].text);
-            if (labels[(size_t)label] >= 0)
-                Fail("the label *" + program[k + 1].text + " is defined twice");
-            labels[(size_t)label] = Here();
-            if (!AtStatementEnd(program[k + 2]))
-                Fail("a label stands alone: *" + program[k + 1].text);
-            k += 2;
-        } else if (IsMark(t, '}')) {
-            k = CloseBrace(k, t.line);
-        } else if (IsMark(t, '{')) {
-            Fail("'{' opens a block only after if or else");
-        } else if (t.cls != TK_NAME) {
-            Fail("a statement is expected, not '" + (t.cls == TK_MARK ? MarkText(t.value) : t.text) + "'");
-        } else if (t.kind == NAME_STATEMENT) {
-            k = CompileStatement(k);
-        } else if (t.kind == NAME_VARIABLE) {
-            k = CompileAssignment(k);
-        } else if (t.kind == NAME_CNT) {
-            Fail("cnt is the runtime's and cannot be given a value");
-        } else {
-            Fail("'" + t.text + "' is a function: use its value");
-        }
-    }
-    if (!ifs.empty()) {
-        currentLine = ifs.back().line;
-        Fail("this '{' has no '}'");
-    }
-    if (!repeats.empty()) {
-        currentLine = repeats.back().second;
-        Fail("repeat without loop");
-    }
-    if (!macroLoops.empty()) {
-        currentLine = macroLoops.back().line;
-        static const char* const closers[] = {"wend", "until", "next"};
-        StatementForm f = macroLoops.back().form;
-        Fail(std::string(f == FORM_WHILE ? "while" : f == FORM_DO ? "do" : "for") + " without " +
-             closers[f == FORM_WHILE ? 0 : f == FORM_DO ? 1 : 2]);
-    }
-    for (auto [instr, label] : labelUses) {
-        currentLine = code[(size_t)instr].line;
-        if (labels[(size_t)label] < 0)
-            Fail("the label *" + labelNames[(size_t)label] + " is not defined");
-        code[(size_t)instr].target = labels[(size_t)label];
-    }
-    CheckNames();
-}
-
 void Run()
 {
     pc = 0;
-    while (pc < code.size()) {
-        const Instr& in = code[pc++];
-        currentLine = in.line;
-        tok = &program[(size_t)in.token];
-        in.run(in);
+    try {
+        while (pc < code.size())
+            Step();
+    } catch (const ScriptEnd&) {
+    }
+}
+
+void EnterCall(int body)
+{
+    PushReturn(true);
+    callRepeats = frames.size();
+    pc = (size_t)body;
+}
+
+void LeaveCall() { PopReturn(); }
+
+size_t ReturnDepth() { return returns.size(); }
+
+void RunUntilReturned(size_t depth)
+{
+    while (returns.size() > depth) {
+        if (pc >= code.size())
+            Fail("a function's body ran past the end of the script");
+        Step();
     }
 }
 
@@ -436,13 +126,8 @@ void RunIf(const Instr& in)
 
 void RunJump(const Instr& in) { pc = (size_t)in.target; }
 
-// repeat count, start: no count or a negative one runs without end; 0
-// skips the body.
-void RunRepeat(const Instr& in)
+static void BeginRepeat(const Instr& in, int32_t count, int32_t start)
 {
-    int32_t count = IntParameter(-1);
-    int32_t start = IntParameter(0);
-    EndStatement("repeat");
     if (count == 0) {
         pc = (size_t)in.target;
         return;
@@ -450,6 +135,26 @@ void RunRepeat(const Instr& in)
     if (frames.size() >= maxRepeat)
         RuntimeError(9, "repeat inside " + std::to_string(maxRepeat) + " others");
     frames.push_back(RepeatFrame{(int)pc, in.target, start, count, count < 0});
+}
+
+// repeat count, start: no count or a negative one runs without end; 0
+// skips the body.
+void RunRepeat(const Instr& in)
+{
+    int32_t count = IntParameter(-1);
+    int32_t start = IntParameter(0);
+    EndStatement("repeat");
+    BeginRepeat(in, count, start);
+}
+
+// foreach v: repeat length(v), cnt running over the indices of v's first
+// dimension.
+void RunForeach(const Instr& in)
+{
+    Variable& var = *VariableAt(*tok);
+    Advance();
+    EndStatement("foreach");
+    BeginRepeat(in, LengthOf(var), 0);
 }
 
 static bool NextTurn(RepeatFrame& f)
@@ -460,9 +165,7 @@ static bool NextTurn(RepeatFrame& f)
 
 void RunLoop(const Instr&)
 {
-    if (frames.empty())
-        RuntimeError(11, "loop without repeat");
-    if (NextTurn(frames.back()))
+    if (NextTurn(InnermostRepeat("loop")))
         pc = (size_t)frames.back().body;
     else
         frames.pop_back();
@@ -470,17 +173,13 @@ void RunLoop(const Instr&)
 
 void RunBreak(const Instr&)
 {
-    if (frames.empty())
-        RuntimeError(11, "break without repeat");
-    pc = (size_t)frames.back().end;
+    pc = (size_t)InnermostRepeat("break").end;
     frames.pop_back();
 }
 
 void RunContinue(const Instr&)
 {
-    if (frames.empty())
-        RuntimeError(11, "continue without repeat");
-    if (NextTurn(frames.back())) {
+    if (NextTurn(InnermostRepeat("continue"))) {
         pc = (size_t)frames.back().body;
     } else {
         pc = (size_t)frames.back().end;
@@ -492,24 +191,27 @@ void RunGoto(const Instr& in) { pc = (size_t)in.target; }
 
 void RunGosub(const Instr& in)
 {
-    if (returns.size() >= maxGosub)
-        RuntimeError(9, "gosub inside " + std::to_string(maxGosub) + " others");
-    returns.push_back(ReturnFrame{pc, frames.size()});
+    PushReturn(false);
     pc = (size_t)in.target;
 }
 
-// A return from inside a repeat of the subroutine leaves that repeat too.
+// A return from inside a repeat of the subroutine or call leaves that
+// repeat too. What a value after a subroutine's return does is not
+// cxhost's to guess.
 void RunReturn(const Instr&)
 {
     if (returns.empty())
-        RuntimeError(10, "return without gosub");
-    pc = returns.back().pc;
-    if (frames.size() > returns.back().repeats)
-        frames.resize(returns.back().repeats);
-    returns.pop_back();
+        RuntimeError(10, "return without gosub or a call");
+    if (returns.back().call) {
+        ReturnFromCall();
+        return;
+    }
+    if (!AtStatementEnd(*tok))
+        Fail("return with a value from a subroutine of gosub is not in the subset cxhost runs");
+    PopReturn();
 }
 
-void RunEnd(const Instr&) { pc = code.size(); }
+void RunEnd(const Instr&) { throw ScriptEnd{}; }
 
 // The header's while and until test "(condition) = 0", so the condition
 // is compared as its own type with the int 0.
@@ -532,7 +234,7 @@ void RunUntil(const Instr& in)
         pc = (size_t)in.target;
 }
 
-static Variable& ForVariable(const ForInfo& f) { return variables[(size_t)f.variable]; }
+static Variable& ForVariable(const ForInfo& f) { return *VariableAt(program[(size_t)f.variable]); }
 
 static Value ForValue(int start, int32_t byDefault)
 {
@@ -556,10 +258,10 @@ void RunForTest(const Instr& in)
     Variable& v = ForVariable(f);
     int32_t step = IntOf(ForValue(f.step, 1));
     int32_t end = IntOf(ForValue(f.end, 0));
-    if (v.type != HSPVAR_INT)
-        RuntimeError(6, "for counts with an int variable; " + v.name + " holds a " + TypeName(v.type));
-    int32_t now = v.ints[0];
-    if (step >= 0 ? now >= end : now <= end)
+    Value now = ReadElement(v, Index{});
+    if (now.type != HSPVAR_INT)
+        RuntimeError(6, "for counts with an int variable; " + v.name + " holds a " + TypeName(now.type));
+    if (step >= 0 ? now.i >= end : now.i <= end)
         pc = (size_t)in.target;
 }
 

@@ -45,10 +45,27 @@ Value Primary()
                 index = IndexList(var);
             return ReadElement(var, index);
         }
+        case NAME_PARAMETER: {
+            Variable* var = ParameterVariable(t.value);
+            Advance();
+            if (var == nullptr)
+                return ParameterValue(t.value);
+            Index index{};
+            if (IsMark(*tok, '('))
+                index = IndexList(*var);
+            return ReadElement(*var, index);
+        }
         case NAME_FUNCTION:
             return CallBuiltin(t.value);
         case NAME_COMMAND:
             return CallCommand(commands[(size_t)t.value]);
+        case NAME_USER_FUNCTION:
+            return CallUserFunction(t.value);
+        case NAME_SYSTEM:
+            Advance();
+            return SystemValue(t.value);
+        case NAME_USER_COMMAND:
+            Fail("'" + t.text + "' is a command (#deffunc): call it as a statement, " + t.text + " arguments");
         case NAME_CNT:
             Advance();
             return IntValue(Cnt());
@@ -182,7 +199,8 @@ std::string StringParameter()
 {
     Value v = Required();
     if (v.type != HSPVAR_STR)
-        RuntimeError(6, std::string("a string is expected, not a ") + TypeName(v.type));
+        RuntimeError(6, std::string("a string is expected, not a ") + TypeName(v.type) +
+                            (FindPluginType(v.type) ? ": str(...) makes its text" : ""));
     return v.s;
 }
 

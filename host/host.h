@@ -14,7 +14,9 @@
 // The records, values and tables shared by its files:
 //   lexer.cpp        text into tokens
 //   reader.cpp       files, #include and the other directives, macros, names
-//   control.cpp      statements into instructions: labels, blocks, loops; running them
+//   compile.cpp      statements into instructions: labels, blocks, loops
+//   control.cpp      running them: repeat's frames, gosub and return
+//   calls.cpp        #module, #deffunc and #defcfunc: scopes, calls, parameters
 //   statements.cpp   the statement table and the plain statements
 //   expressions.cpp  expressions and parameters; the plug-in's argument services
 //   values.cpp       the runtime's values: conversions, text, operators
@@ -48,8 +50,13 @@ enum {
 // An end token ends a statement: a ':' or the end of a line.
 enum { END_COLON = 0, END_LINE = 1 };
 
-// What a name stands for once the script is read.
-enum NameKind { NAME_VARIABLE, NAME_FUNCTION, NAME_COMMAND, NAME_STATEMENT, NAME_CNT, NAME_LABEL, NAME_DIRECTIVE };
+// What a name stands for once the script is read. A user command is a
+// #deffunc, a user function a #defcfunc; a parameter is one of the
+// function's own names, its parameters and locals.
+enum NameKind {
+    NAME_VARIABLE, NAME_FUNCTION, NAME_COMMAND, NAME_STATEMENT, NAME_CNT, NAME_LABEL, NAME_DIRECTIVE,
+    NAME_USER_COMMAND, NAME_USER_FUNCTION, NAME_PARAMETER, NAME_SYSTEM,
+};
 
 // Operators, slot k as the plug-in's table numbers them.
 enum { OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_MOD, OP_AND, OP_OR, OP_XOR,
@@ -59,10 +66,11 @@ struct Token {
     int cls;
     int value;     // a mark's code, an int literal, an end's kind; a name's index in its table
     int kind;      // a name's NameKind; a mark's operator slot, -1 if it is none
-    int level;     // a binary operator's precedence, 4 binding tightest
+    int level;     // a binary operator's precedence, 4 binding tightest; a parameter's kind
     int line;      // index in sourceLines
     double number;
     std::string text;  // a name (lower case) or a string literal
+    int macro = -1;    // the #define or #const it was replaced from, if any
 };
 
 struct SourceLine {
@@ -87,9 +95,21 @@ struct PluginType {
     std::string name;
 };
 
+// An element's index list, as written: a(i, j) has count 2.
+struct Index {
+    int count;
+    int32_t at[4];
+};
+
 // Every variable starts as an int array of one element 0, as in the
 // runtime. One of the plug-in's types lives in a VarRecord its storage
 // handlers manage; the runtime's own types live in the vectors here.
+//
+// A var or array parameter is a view of the caller's variable (target),
+// or of one element of it (at). Its values stay the caller's; when they
+// are of a plug-in type, the view's record is a copy of the caller's
+// record, in the storage mode of storage it does not own, refreshed when
+// the caller's storage is made anew (generation).
 struct Variable {
     std::string name;
     int type;
@@ -98,19 +118,20 @@ struct Variable {
     std::vector<double> doubles;
     std::vector<std::string> strings;
     VarRecord* record;
+    Variable* target;
+    Index at;
+    uint32_t generation;  // a view: its target's, when its record was last made to match
+    bool local;           // a call's own: its storage is counted
 };
+
+// The runtime's storage mode of a record that borrows another's storage.
+enum { STORAGE_BORROWED = 2 };
 
 // A plug-in function the script header names with #cmd.
 struct Command {
     std::string name;
     int id;
     FunctionHandler handler;
-};
-
-// An element's index list, as written: a(i, j) has count 2.
-struct Index {
-    int count;
-    int32_t at[4];
 };
 
 // One statement, ready to run: its run function reads its parameters from
@@ -154,9 +175,21 @@ extern const Token* tok;               // the token being read
 std::string Where(int line);           // "file:line"
 
 static inline bool IsMark(const Token& t, int mark) { return t.cls == TK_MARK && t.value == mark; }
+static inline bool IsName(const Token& t, int kind) { return t.cls == TK_NAME && t.kind == kind; }
 // The end of a statement's parameters: ':' or a line's end, or a brace.
 static inline bool AtStatementEnd(const Token& t) { return t.cls == TK_END || IsMark(t, '{') || IsMark(t, '}'); }
 static inline void Advance() { if (tok->cls != TK_END) tok++; }
+
+// The variable a name stands for: a script's variable, or a function's
+// local or view (calls.cpp); null for a value parameter.
+struct Variable;
+Variable* ParameterVariable(int slot);
+static inline Variable* VariableAt(const Token& t)
+{
+    if (t.kind == NAME_VARIABLE)
+        return &variables[(size_t)t.value];
+    return t.kind == NAME_PARAMETER ? ParameterVariable(t.value) : nullptr;
+}
 
 // lexer.cpp: a file's text into tokens, with an end of line for each line.
 std::vector<Token> Tokenize(const std::string& text, int file);
@@ -164,15 +197,32 @@ std::string MarkText(int mark);
 
 // reader.cpp: the script and what it includes into program, names resolved.
 void ReadScript(const std::string& path, const std::string& pluginPath);
-int VariableId(const std::string& name);
+int VariableId(const std::string& key, const std::string& shown);
+std::string MacroNote(const Token& t);  // what the #const or #define t came from is
 
-// control.cpp
+// compile.cpp: statements into instructions. A for loop's parameters: the
+// variable, and where each expression starts (-1: omitted); the end and
+// step are read again each turn, as the header's text puts them there again.
+struct ForInfo {
+    int variable;
+    int start, end, step;
+};
+extern std::vector<ForInfo> forInfos;
 void Compile();
+
+// control.cpp: running the instructions. A call enters its body and
+// leaves it through the same stack of returns that gosub uses; a
+// function's body runs to its return inside the expression that calls it.
 void Run();
+void EnterCall(int body);
+void LeaveCall();
+size_t ReturnDepth();
+void RunUntilReturned(size_t depth);
 int32_t Cnt();
 void RunIf(const Instr&);
 void RunJump(const Instr&);
 void RunRepeat(const Instr&);
+void RunForeach(const Instr&);
 void RunLoop(const Instr&);
 void RunBreak(const Instr&);
 void RunContinue(const Instr&);
@@ -186,10 +236,62 @@ void RunForInit(const Instr&);
 void RunForTest(const Instr&);
 void RunNext(const Instr&);
 
-// statements.cpp: the statement table. form says how control.cpp builds it.
+// calls.cpp: user-defined commands and functions. Reading gives each
+// #module, #deffunc, #defcfunc and #global a mark at its place in program,
+// where the scope of the names after it changes.
+enum ParameterKind { PARAM_INT, PARAM_DOUBLE, PARAM_STR, PARAM_VAR, PARAM_ARRAY, PARAM_LOCAL };
+struct Parameter {
+    int kind;
+    std::string name;
+};
+struct UserCommand {
+    std::string name;
+    bool function;  // #defcfunc: a value in an expression; #deffunc: a statement
+    int module;
+    int line;
+    std::vector<Parameter> parameters;  // locals among them, in order
+    int body;                           // its first instruction
+};
+struct Module {
+    std::string name;  // empty: #module without a name
+    int line;
+};
+enum ScopeKind { SCOPE_MODULE, SCOPE_FUNCTION, SCOPE_GLOBAL };
+struct ScopeMark {
+    size_t token;  // the directive's line end in program
+    int kind;
+    int module, function;  // the scope from here on, -1 for none
+};
+struct Scope {
+    int module, function;
+};
+extern std::vector<UserCommand> userCommands;
+extern std::vector<Module> modules;
+extern std::vector<ScopeMark> scopeMarks;
+bool IsModuleDirective(const std::string& name);
+void ModuleDirective(const std::vector<Token>& line);
+void EndOfReading();
+Scope ScopeOf(size_t token);
+const ScopeMark* ScopeMarkAt(size_t token);
+bool ResolveUserName(Token& t, const Scope& scope);  // a parameter, user command or function, stat...
+int ScopedVariableId(const std::string& name, int module);
+std::string ParameterKindName(int kind);
+const Value& ParameterValue(int slot);
+const Value& SystemValue(int which);
+void RunUserCommand(const Instr& in);
+Value CallUserFunction(int command);
+void ReturnFromCall();
+void RunRanOn(const Instr& in);
+void RunRanOut(const Instr& in);
+int64_t CallsMade();
+std::string CallTrace();
+void ReleaseCalls();
+
+// statements.cpp: the statement table. form says how compile.cpp builds it.
 enum StatementForm {
     FORM_PLAIN, FORM_NO_PARAMETERS, FORM_IF, FORM_ELSE, FORM_REPEAT, FORM_LOOP, FORM_GOTO, FORM_GOSUB,
     FORM_WHILE, FORM_WEND, FORM_DO, FORM_UNTIL, FORM_FOR, FORM_NEXT, FORM_BREAK_MACRO, FORM_CONTINUE_MACRO,
+    FORM_FOREACH, FORM_RETURN,
 };
 struct StatementEntry {
     const char* name;
@@ -239,14 +341,25 @@ int ReadArgument(VarRecord** record);
 double ReadDoubleArgument(double defaultValue);
 void NextTokenService();
 
-// variables.cpp
+// variables.cpp. A view (a var or array parameter) reads and writes its
+// target's elements; a local counts the storage it is given.
 void InitVariables();
 Value ReadElement(Variable& var, const Index& index);
 void StoreElement(Variable& var, const Index& index, const Value& v);
 void OperateOnElement(Variable& var, const Index& index, int slot, const Value& right);
 void CreateVariable(Variable& var, int type, const int32_t dims[4]);
+void CheckElement(Variable& var, const Index& index);  // error 7 unless the element is there
 int32_t LengthOf(const Variable& var);
+int TypeOf(const Variable& var);
+void MakeLocal(Variable& var);
+void MakeView(Variable& view, Variable& target, const Index& at);
+void ReleaseVariable(Variable& var);  // a local's storage, a view's record
 void ReleaseVariables();
+struct StorageCounts {
+    int64_t localsGiven, localsReleased;    // locals' storage: AllocStorage, FreeStorage
+    int64_t borrowedMade, borrowedFreed;    // views' records of the caller's storage, and their FreeStorage
+};
+extern StorageCounts storageCounts;
 
 // builtins.cpp: the runtime's functions, name and call.
 struct Builtin {
@@ -257,13 +370,17 @@ const Builtin* FindBuiltin(const std::string& name, int* index);
 Value CallBuiltin(int index);
 void Randomize(const Instr& in);
 
-// picture.cpp
+// picture.cpp, and the window's statements that change nothing it shows
 void Screen(const Instr& in);
 void Color(const Instr& in);
 void Pset(const Instr& in);
 void Boxf(const Instr& in);
 void Bmpsave(const Instr& in);
-bool PictureOpen();
+void Redraw(const Instr& in);
+void Title(const Instr& in);
+void Wait(const Instr& in);
+void Await(const Instr& in);
+void TextDrawn();  // mes wrote its text, which the runtime draws into the picture
 void ReleasePicture();
 
 // loader.cpp
@@ -289,6 +406,8 @@ VarRecord* NewVarRecord();
 void DeleteVarRecord(VarRecord* record);
 int64_t LiveBlocks();
 int64_t BlocksAllocated();
+int64_t BlocksFreed();
+int64_t MostLiveBlocks();
 // Plug-in types have the numbers from firstPluginType on, in the order
 // they registered; they are looked up at every operation.
 enum { firstPluginType = 5, maxPluginTypes = 16 };
@@ -314,6 +433,7 @@ int RegisteredTypeCount();
 struct Options {
     std::string pluginPath;  // overrides the library the script header names
     bool stats;
+    bool mechanism;  // an error says how it was raised: by the runtime, or the plug-in's two ways
 };
 int RunScript(const std::string& path, const Options& options);
 

@@ -7,7 +7,10 @@
 //
 // cxhost draws only after screen, into a buffer it knows the state of;
 // where the runtime would use a position or colour cxhost does not keep,
-// it refuses.
+// it refuses. mes draws its text into the picture in the runtime, and
+// cxhost draws no text, so a picture with text in it is not saved. The
+// window's statements redraw, title, wait and await change nothing a
+// headless run shows: their parameters are read and checked, no more.
 #include <stdio.h>
 
 #include "host.h"
@@ -19,6 +22,7 @@ struct Picture {
     int width, height;
     unsigned char red, green, blue;
     std::vector<unsigned char> pixels;  // top row first, 3 bytes a pixel: red, green, blue
+    int textLine;                       // where mes last drew text into it; -1: none
 };
 
 Picture picture;
@@ -59,7 +63,11 @@ void Put32(std::vector<unsigned char>& out, uint32_t v)
 
 }  // namespace
 
-bool PictureOpen() { return picture.open; }
+void TextDrawn()
+{
+    if (picture.open)
+        picture.textLine = currentLine;
+}
 
 void ReleasePicture() { picture = Picture{}; }
 
@@ -75,7 +83,7 @@ void Screen(const Instr&)
         RuntimeError(3, "screen of " + std::to_string(width) + " x " + std::to_string(height));
     if (width > maxSide || height > maxSide)
         Fail("cxhost makes no screen wider or taller than " + std::to_string(maxSide));
-    picture = Picture{true, width, height, 0, 0, 0, {}};
+    picture = Picture{true, width, height, 0, 0, 0, {}, -1};
     picture.pixels.assign((size_t)width * (size_t)height * 3, 255);
 }
 
@@ -115,6 +123,9 @@ void Bmpsave(const Instr&)
     RequireScreen("bmpsave");
     std::string path = StringParameter();
     EndStatement("bmpsave");
+    if (picture.textLine >= 0)
+        Fail("bmpsave \"" + path + "\": the runtime's picture holds the text mes drew at " + Where(picture.textLine) +
+             ", which cxhost does not draw; nothing is written (save the picture before the mes)");
     uint32_t row = ((uint32_t)picture.width * 3 + 3) & ~3u;
     uint32_t image = row * (uint32_t)picture.height;
     std::vector<unsigned char> out;
@@ -142,3 +153,36 @@ void Bmpsave(const Instr&)
     if (f == nullptr || fwrite(out.data(), 1, out.size(), f) != out.size() || fclose(f) != 0)
         Fail("bmpsave: cannot write " + path);
 }
+
+// redraw 0 holds the window's updates back, redraw 1 shows them.
+void Redraw(const Instr&)
+{
+    Value v;
+    if (!TakeParameter(&v))
+        Fail("redraw: cxhost takes redraw 0 or redraw 1");
+    int32_t mode = IntOf(v);
+    EndStatement("redraw (cxhost takes redraw 0 or redraw 1)");
+    if (mode != 0 && mode != 1)
+        Fail("redraw " + std::to_string(mode) + ": cxhost takes redraw 0 or redraw 1");
+}
+
+void Title(const Instr&)
+{
+    StringParameter();
+    EndStatement("title");
+}
+
+// wait n (n x 10 ms) and await n (n ms): headless, no time need pass.
+static void Pause(const char* name)
+{
+    Value v;
+    if (!TakeParameter(&v))
+        Fail(std::string(name) + ": cxhost takes the time written out");
+    int32_t time = IntOf(v);
+    EndStatement(name);
+    if (time < 0)
+        Fail(std::string(name) + " " + std::to_string(time) + ": cxhost takes a time of 0 or more");
+}
+
+void Wait(const Instr&) { Pause("wait"); }
+void Await(const Instr&) { Pause("await"); }

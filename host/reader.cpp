@@ -7,6 +7,7 @@
 //   #const SIZE 16          ; size below reads as the int 16
 //   #define TIMES *         ; a name that stands for tokens
 //   dim a, SIZE : a(1) = 2 TIMES 3
+#include <stdio.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -19,10 +20,27 @@
 namespace {
 
 // Names #define and #const have set, across every file the script
-// includes: each stands for its tokens.
-std::map<std::string, std::vector<Token>> macros;
+// includes: each stands for its tokens. A token a macro put in program
+// remembers which, for the errors that a name meant as a variable meets.
+struct Macro {
+    std::vector<Token> tokens;
+    int origin;
+};
+struct MacroOrigin {
+    std::string name;
+    std::string directive;  // "#define", "#const"; empty: the standard header's
+    int line;
+};
+std::map<std::string, Macro> macros;
+std::vector<MacroOrigin> origins;  // by the index tokens remember
 std::unordered_map<std::string, int> variableIds;
 std::string pluginPath;
+
+void SetMacro(const std::string& name, std::vector<Token> tokens, const std::string& directive, int line)
+{
+    macros[name] = Macro{std::move(tokens), (int)origins.size()};
+    origins.push_back(MacroOrigin{name, directive, line});
+}
 
 // One entry an open #ifdef or #ifndef: whether its lines are skipped, the
 // enclosing conditions' skipping included, and whether its #else is seen.
@@ -60,8 +78,11 @@ void Expand(const Token& t, int line, int depth, std::vector<Token>& out)
     }
     if (depth > 32)
         Fail("#define " + t.text + " stands for itself");
-    for (const Token& r : macro->second)
+    size_t first = out.size();
+    for (const Token& r : macro->second.tokens)
         Expand(r, line, depth + 1, out);
+    for (size_t k = first; k < out.size(); k++)  // the outermost name is the one the script wrote
+        out[k].macro = macro->second.origin;
 }
 
 // #const NAME expression: numbers and constants with the runtime's operators.
@@ -92,7 +113,9 @@ Token Constant(const std::string& name, const std::vector<Token>& body, int line
     tok = saved;
     if (v.type == HSPVAR_INT)
         return Token{TK_INT, v.i, -1, 0, line, 0.0, std::to_string(v.i)};
-    return Token{TK_DOUBLE, 0, -1, 0, line, v.d, {}};
+    char text[32];
+    snprintf(text, sizeof text, "%.15g", v.d);  // for the messages that show it
+    return Token{TK_DOUBLE, 0, -1, 0, line, v.d, text};
 }
 
 void ReadFile(const std::string& path, int depth);
@@ -136,9 +159,9 @@ void Directive(const std::vector<Token>& l, const std::string& file, std::vector
         while (!body.empty() && body.back().cls == TK_END)
             body.pop_back();
         if (name == "#const")
-            macros[defined] = {Constant(defined, body, l[0].line)};
+            SetMacro(defined, {Constant(defined, body, l[0].line)}, name, l[0].line);
         else
-            macros[defined] = body;
+            SetMacro(defined, body, name, l[0].line);
     } else if (name == "#include") {
         std::string included = word(1, TK_STRING).text;
         ends(2);
@@ -156,6 +179,8 @@ void Directive(const std::vector<Token>& l, const std::string& file, std::vector
     } else if (name == "#cmd") {
         AddCommand(word(1, TK_NAME).text, word(2, TK_INT).value);
         ends(3);
+    } else if (IsModuleDirective(name)) {
+        ModuleDirective(l);
     } else {
         Fail("the directive " + name + " is not in the subset cxhost runs");
     }
@@ -211,6 +236,9 @@ bool LabelPosition(size_t k)
            (StatementAt(index).form == FORM_GOTO || StatementAt(index).form == FORM_GOSUB);
 }
 
+// Each name in the scope it stands in: a function's parameters inside its
+// body, a module's variables inside the module. x@ names the global x
+// from anywhere.
 void Resolve()
 {
     std::unordered_map<std::string, int> commandIndex;
@@ -222,6 +250,15 @@ void Resolve()
             continue;
         int index;
         currentLine = t.line;
+        Scope scope = ScopeOf(k);
+        size_t at = t.text.find('@');
+        if (at != std::string::npos && !LabelPosition(k)) {
+            if (at + 1 != t.text.size() || at == 0)
+                Fail(t.text + ": a name of another module's (x@name) is not in the subset cxhost runs; x@ names the "
+                              "global x");
+            t.text.pop_back();
+            scope = Scope{-1, -1};
+        }
         if (LabelPosition(k)) {
             t.kind = NAME_LABEL;
         } else if (t.text[0] == '#') {
@@ -232,32 +269,46 @@ void Resolve()
             t.kind = NAME_FUNCTION, t.value = index;
         } else if (commandIndex.count(t.text)) {
             t.kind = NAME_COMMAND, t.value = commandIndex[t.text];
+        } else if (ResolveUserName(t, scope)) {
         } else if (t.text == "cnt") {
             t.kind = NAME_CNT;
         } else {
-            t.kind = NAME_VARIABLE, t.value = VariableId(t.text);
+            t.kind = NAME_VARIABLE, t.value = ScopedVariableId(t.text, scope.module);
         }
     }
 }
 
 }  // namespace
 
-int VariableId(const std::string& name)
+int VariableId(const std::string& key, const std::string& shown)
 {
-    auto it = variableIds.find(name);
+    auto it = variableIds.find(key);
     if (it != variableIds.end())
         return it->second;
     int id = (int)variables.size();
-    variableIds[name] = id;
-    variables.push_back(Variable{name, 0, {}, {}, {}, {}, nullptr});
+    variableIds[key] = id;
+    variables.push_back(Variable{});
+    variables.back().name = shown;
     return id;
+}
+
+// Names ignore case, so a variable meant to differ from a constant only
+// in case is the constant.
+std::string MacroNote(const Token& t)
+{
+    const MacroOrigin& m = origins[(size_t)t.macro];
+    if (m.directive.empty())
+        return " (" + m.name + " here is the standard header's constant M_PI, 3.14159265358979: names ignore case)";
+    return " (" + m.name + " here is the " + m.directive + " " + m.name + " of " + Where(m.line) +
+           ": names ignore case, so a variable cannot differ from it only in case)";
 }
 
 void ReadScript(const std::string& path, const std::string& plugin)
 {
     pluginPath = plugin;
     // The runtime's standard header, which every script has.
-    macros["m_pi"] = {Token{TK_DOUBLE, 0, -1, 0, 0, 3.14159265358979, {}}};
+    SetMacro("m_pi", {Token{TK_DOUBLE, 0, -1, 0, 0, 3.14159265358979, "3.14159265358979"}}, "", -1);
     ReadFile(path, 0);
+    EndOfReading();
     Resolve();
 }

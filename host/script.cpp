@@ -5,9 +5,10 @@
 //
 //   RunScript("examples/mandelbrot.hsp", options)   // 0: ran to its end
 //
-// A script error (exit 1) prints "file:line: error N (how): meaning: detail",
-// how being "thrown HSPERROR" or "RaiseError" for the plug-in's two ways
-// and "runtime" for the runtime's own errors.
+// A script error (exit 1) prints "file:line: error N: meaning: detail";
+// with --mechanism, "error N (how)", how being "thrown HSPERROR" or
+// "RaiseError" for the plug-in's two ways and "runtime" for the runtime's
+// own errors, which the tests of the plug-in's errors tell apart.
 #include <stdio.h>
 
 #include "host.h"
@@ -63,10 +64,11 @@ const char* Describe(int error)
     return "script error";
 }
 
-void Report(int error, const char* mechanism, const std::string& detail)
+void Report(int error, const char* mechanism, const std::string& detail, const Options& options)
 {
-    fprintf(stderr, "%s: error %d (%s): %s%s%s\n", Where(currentLine).c_str(), error, mechanism, Describe(error),
-            detail.empty() ? "" : ": ", detail.c_str());
+    std::string how = options.mechanism ? std::string(" (") + mechanism + ")" : "";
+    fprintf(stderr, "%s: error %d%s: %s%s%s\n", Where(currentLine).c_str(), error, how.c_str(), Describe(error),
+            detail.empty() ? "" : ": ", detail.c_str());    fputs(CallTrace().c_str(), stderr);
 }
 
 }  // namespace
@@ -74,6 +76,7 @@ void Report(int error, const char* mechanism, const std::string& detail)
 int RunScript(const std::string& path, const Options& options)
 {
     InitServices();
+    storageCounts = StorageCounts{};
     int status = 0;
     try {
         ReadScript(path, options.pluginPath);
@@ -82,18 +85,22 @@ int RunScript(const std::string& path, const Options& options)
         Run();
         CheckRecords();  // a stray write the calls' own checks could not see
     } catch (HSPERROR error) {
-        Report((int)error, "thrown HSPERROR", "");
+        Report((int)error, "thrown HSPERROR", "", options);
         status = 1;
     } catch (const ScriptError& error) {
-        Report(error.number, error.mechanism, error.detail);
+        Report(error.number, error.mechanism, error.detail, options);
         status = 1;
     } catch (const HostError& error) {
         std::string where = Where(currentLine);
         fprintf(stderr, "%s%s%s\n", where.empty() ? path.c_str() : where.c_str(), ": ", error.message.c_str());
+        fputs(CallTrace().c_str(), stderr);
         status = 2;
     }
     fflush(stdout);
+    StorageCounts counts = storageCounts;
+    int64_t calls = CallsMade();
     try {
+        ReleaseCalls();
         ReleaseVariables();
         ReleasePicture();
         TerminatePlugins();
@@ -103,9 +110,17 @@ int RunScript(const std::string& path, const Options& options)
         fprintf(stderr, "%s: at exit: %s\n", path.c_str(), error.message.c_str());
         return 2;
     }
-    if (options.stats)
-        fprintf(stderr, "memory: %lld blocks allocated, %lld live\n", (long long)BlocksAllocated(),
-                (long long)LiveBlocks());
+    // The calls' storage as it stood when the script ended, before its
+    // open calls were unwound.
+    if (options.stats) {
+        fprintf(stderr, "memory: %lld blocks allocated, %lld live, at most %lld live at once\n",
+                (long long)BlocksAllocated(), (long long)LiveBlocks(), (long long)MostLiveBlocks());
+        fprintf(stderr,
+                "calls: %lld; locals: %lld given storage, %lld released; var and array parameters: %lld records of "
+                "the caller's storage, %lld released\n",
+                (long long)calls, (long long)counts.localsGiven, (long long)counts.localsReleased,
+                (long long)counts.borrowedMade, (long long)counts.borrowedFreed);
+    }
     if (status == 0 && LiveBlocks() != 0) {
         fprintf(stderr, "%s: %lld memory blocks were never freed\n", path.c_str(), (long long)LiveBlocks());
         return 3;

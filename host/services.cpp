@@ -39,7 +39,8 @@ static HostServices* services;
 static int tokenType, tokenValue;
 static VarRecord* argumentCell;
 static std::map<void*, size_t> liveBlocks;
-static int64_t allocated;
+static int64_t allocated, freed;
+static size_t mostLive;
 PluginType pluginTypes[maxPluginTypes];
 size_t pluginTypeCount;
 static int nextTypeNumber = firstPluginType;
@@ -145,6 +146,8 @@ static void* AllocMemory(int bytes)
     memcpy(block + bytes, tailCanary, sizeof tailCanary);
     liveBlocks[block] = (size_t)bytes;
     allocated++;
+    if (liveBlocks.size() > mostLive)
+        mostLive = liveBlocks.size();
     return block;
 }
 
@@ -158,6 +161,7 @@ static void FreeMemory(void* block)
                         "-byte block"};
     liveBlocks.erase(it);
     free(block);
+    freed++;
 }
 
 static void RegisterType(int requested, TypeInitialiser init)
@@ -256,6 +260,8 @@ void SetCurrentToken(const Token& token)
 
 int64_t LiveBlocks() { return (int64_t)liveBlocks.size(); }
 int64_t BlocksAllocated() { return allocated; }
+int64_t BlocksFreed() { return freed; }
+int64_t MostLiveBlocks() { return (int64_t)mostLive; }
 
 int TypeByName(const std::string& name)
 {

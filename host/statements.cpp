@@ -12,12 +12,11 @@
 
 namespace {
 
+// cxhost writes the text to standard output; the runtime draws it into
+// the window's picture, which bmpsave then refuses to save without it.
 void Mes(const Instr&)
 {
-    // The runtime writes mes's text into the picture, which cxhost does
-    // not draw: a picture would come out without it.
-    if (PictureOpen())
-        Fail("mes after screen: the runtime draws the text into the picture, and cxhost draws no text");
+    TextDrawn();
     Value v;
     std::string text = TakeParameter(&v) ? TextOf(v) : "";
     EndStatement("mes");
@@ -28,7 +27,7 @@ void Mes(const Instr&)
 // The variable of dim and its kin; control.cpp made sure it is one.
 Variable& DimVariable()
 {
-    Variable& var = variables[(size_t)tok->value];
+    Variable& var = *VariableAt(*tok);
     Advance();
     if (IsMark(*tok, ','))
         Advance();
@@ -93,12 +92,17 @@ const StatementEntry statements[] = {
     {"pset", FORM_PLAIN, Pset, 0},
     {"boxf", FORM_PLAIN, Boxf, 0},
     {"bmpsave", FORM_PLAIN, Bmpsave, 0},
+    {"redraw", FORM_PLAIN, Redraw, 0},
+    {"title", FORM_PLAIN, Title, 0},
+    {"wait", FORM_PLAIN, Wait, 0},
+    {"await", FORM_PLAIN, Await, 0},
     {"goto", FORM_GOTO, RunGoto, 0},
     {"gosub", FORM_GOSUB, RunGosub, 0},
-    {"return", FORM_NO_PARAMETERS, RunReturn, 0},
+    {"return", FORM_RETURN, RunReturn, 0},
     {"end", FORM_NO_PARAMETERS, RunEnd, 0},
     {"stop", FORM_NO_PARAMETERS, RunEnd, 0},  // headless, nothing can happen while it waits
     {"repeat", FORM_REPEAT, RunRepeat, 0},
+    {"foreach", FORM_FOREACH, RunForeach, 0},
     {"loop", FORM_LOOP, RunLoop, 0},
     {"break", FORM_NO_PARAMETERS, RunBreak, 0},
     {"continue", FORM_NO_PARAMETERS, RunContinue, 0},
@@ -134,7 +138,7 @@ void RunAssign(const Instr& in)
 {
     int slot = in.aux / 2 - 1;
     bool hasValue = in.aux & 1;
-    Variable& var = variables[(size_t)tok->value];
+    Variable& var = *VariableAt(*tok);
     Advance();
     Index index{};
     if (IsMark(*tok, '('))

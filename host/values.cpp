@@ -252,6 +252,21 @@ static Value StringOperate(int slot, const std::string& a, const std::string& b)
     Unsupported(slot, HSPVAR_STR);
 }
 
+// A plug-in value on the right that the plug-in refuses to make the left
+// operand's type (an int from a complex whose imaginary part is not 0):
+// the script author's to put the other way round.
+[[noreturn, gnu::noinline]] static void RightOperandRefused(HSPERROR error, int slot, const Value& left,
+                                                           const Value& right)
+{
+    std::string l = TypeName(left.type), r = TypeName(right.type), op = operatorNames[slot];
+    bool commutes = slot == OP_ADD || slot == OP_MUL || slot == OP_EQ || slot == OP_NE;
+    throw ScriptError{(int)error, "thrown HSPERROR",
+                      l + " " + op + " " + r + ": the left operand's type decides, so the " + r + " is made " +
+                          (left.type == HSPVAR_INT ? "an " : "a ") + l + " first" +
+                          (commutes ? "; put the " + r + " on the left (z " + op + " 2, not 2 " + op + " z)"
+                                    : "; make the left operand a " + r + " (cx_make(2, 0) " + op + " z)")};
+}
+
 Value Operate(int slot, const Value& left, const Value& right)
 {
     if (left.type == HSPVAR_INT && right.type == HSPVAR_INT)
@@ -260,10 +275,14 @@ Value Operate(int slot, const Value& left, const Value& right)
         return DoubleOperate(slot, left.d, right.d);
     if (FindPluginType(left.type))
         return PluginOperate(slot, left, right);
-    Value r = Coerce(right, left.type);
-    switch (left.type) {
-    case HSPVAR_INT: return IntValue(IntOperate(slot, left.i, r.i));
-    case HSPVAR_DOUBLE: return DoubleOperate(slot, left.d, r.d);
-    default: return StringOperate(slot, left.s, r.s);
+    try {
+        Value r = Coerce(right, left.type);
+        switch (left.type) {
+        case HSPVAR_INT: return IntValue(IntOperate(slot, left.i, r.i));
+        case HSPVAR_DOUBLE: return DoubleOperate(slot, left.d, r.d);
+        default: return StringOperate(slot, left.s, r.s);
+        }
+    } catch (HSPERROR error) {  // only the plug-in's conversion throws it
+        RightOperandRefused(error, slot, left, right);
     }
 }

@@ -8,9 +8,17 @@
 // An index is checked, and a grown length computed in 64 bits, before any
 // storage changes: an index the array cannot reach is error 7, with the
 // script's data as it was.
+//
+// A var or array parameter is a view: its elements are its target's. A
+// plug-in type's element is reached through the view's own record, which
+// describes the target's storage (or the one element) in the storage
+// mode of storage it does not own; the record is remade when the target's
+// storage is, and released with FreeStorage, which must free nothing.
 #include <string.h>
 
 #include "host.h"
+
+StorageCounts storageCounts;
 
 namespace {
 
@@ -25,12 +33,15 @@ void ReleaseStorage(Variable& var)
     var.ints.clear();
     var.doubles.clear();
     var.strings.clear();
+    var.generation++;
     if (var.record == nullptr)
         return;
     PluginTypeOf(var.type).table->FreeStorage(var.record);
     CheckRecord(var.record);
     DeleteVarRecord(var.record);
     var.record = nullptr;
+    if (var.local)
+        storageCounts.localsReleased++;
 }
 
 // The dimension lengths in use: dimension 1, then each non-zero one, as the
@@ -101,6 +112,7 @@ void* PluginElement(Variable& var, int64_t flat)
 // checked before anything changes.
 void Grow(Variable& var, const Index& index, int64_t length)
 {
+    var.generation++;
     if (length > INT32_MAX)
         RuntimeError(7, Written(var, index) + ": past the longest array the runtime's 32-bit lengths allow");
     if (var.record == nullptr) {
@@ -140,7 +152,150 @@ void MakeIntZero(Variable& var)
     var.ints.assign(1, 0);
 }
 
+// The view's record released: the caller's storage stays, so FreeStorage
+// of a record in this mode frees no memory.
+void DropBorrowed(Variable& view)
+{
+    int64_t freed = BlocksFreed();
+    PluginTypeOf(view.type).table->FreeStorage(view.record);
+    if (BlocksFreed() != freed)
+        Fail("FreeStorage of the record of " + view.name + ", which borrows the storage of " + view.target->name +
+             " (storage mode " + std::to_string(STORAGE_BORROWED) +
+             "), freed memory: the caller's storage is not its to free");
+    CheckRecord(view.record);
+    DeleteVarRecord(view.record);
+    view.record = nullptr;
+    storageCounts.borrowedFreed++;
+}
+
+// The view's record made to describe its target's storage as it is now:
+// all of it, or the one element at; none while the target is of the
+// runtime's own types.
+void Sync(Variable& view)
+{
+    Variable& t = *view.target;
+    if (view.type == t.type && view.generation == t.generation)
+        return;
+    if (view.record != nullptr && (t.record == nullptr || view.type != t.type))
+        DropBorrowed(view);
+    view.type = t.type;
+    view.generation = t.generation;
+    if (t.record == nullptr)
+        return;
+    void* data = t.record->data;
+    int32_t dims[4] = {t.record->dimLength1, t.record->dimLength2, t.record->dimLength3, t.record->dimLength4};
+    int32_t bytes = t.record->byteSize;
+    if (view.at.count) {
+        int64_t grow;
+        int64_t flat = Flatten(t, view.at, &grow);
+        if (grow)
+            RuntimeError(7, Written(t, view.at) + ": past the end of " + t.name);
+        data = PluginElement(t, flat);
+        dims[0] = 1, dims[1] = dims[2] = dims[3] = 0;
+        bytes = PluginTypeOf(t.type).valueSize;
+    }
+    VarRecord* r = view.record;
+    if (r == nullptr) {
+        r = view.record = NewVarRecord();
+        storageCounts.borrowedMade++;
+    }
+    r->varType = (int16_t)t.type;
+    r->storageMode = STORAGE_BORROWED;
+    r->dimLength1 = dims[0], r->dimLength2 = dims[1], r->dimLength3 = dims[2], r->dimLength4 = dims[3];
+    r->byteSize = bytes;
+    r->data = data;
+    HostWrote(r, r, sizeof *r);
+}
+
+// The element of the target at flat, through the view's record.
+void* ViewElement(Variable& view, int64_t flat) { return PluginElement(view, view.at.count ? 0 : flat); }
+
+// The target's element the view's index names: a var parameter given an
+// element always that element.
+const Index& TargetIndex(const Variable& view, const Index& index) { return view.at.count ? view.at : index; }
+
+int64_t ViewFlat(Variable& view, const Index& index)
+{
+    Variable& t = *view.target;
+    int64_t grow;
+    int64_t flat = Flatten(t, TargetIndex(view, index), &grow);
+    if (grow)
+        RuntimeError(7, Written(t, TargetIndex(view, index)) + ": past the end of " + t.name);
+    return flat;
+}
+
+Value ReadView(Variable& view, const Index& index)
+{
+    Sync(view);
+    if (view.record == nullptr)
+        return ReadElement(*view.target, TargetIndex(view, index));
+    return FromPointer(view.type, ViewElement(view, ViewFlat(view, index)));
+}
+
+// A value of the target's plug-in type lands through the view's record;
+// one that makes the target anew or longer changes the target itself.
+void StoreView(Variable& view, const Index& index, const Value& v)
+{
+    Sync(view);
+    Variable& t = *view.target;
+    const Index& at = TargetIndex(view, index);
+    if (view.record != nullptr && v.type == t.type) {
+        int64_t grow;
+        int64_t flat = Flatten(t, at, &grow);
+        if (!grow) {
+            void* destination = ViewElement(view, flat);
+            PluginTypeOf(t.type).table->Assign(view.record, destination, v.raw);
+            return;
+        }
+    }
+    StoreElement(t, at, v);
+}
+
+void OperateInPlace(int type, void* element, int slot, const Value& right)
+{
+    TypeHandlerTable* table = PluginTypeOf(type).table;
+    alignas(8) unsigned char operand[64];
+    PluginOperand(table, type, right, operand);
+    table->resultType = -1;
+    table->operators[slot](element, operand);
+    if (table->resultType != type)
+        Fail("the operator left a " + std::string(TypeName(table->resultType)) + " in a " + TypeName(type) +
+             " variable");
+}
+
 }  // namespace
+
+void MakeLocal(Variable& var)
+{
+    MakeIntZero(var);
+    var.local = true;
+}
+
+void MakeView(Variable& view, Variable& target, const Index& at)
+{
+    view.target = &target;
+    view.at = at;
+    view.type = -1;  // nothing yet: the first Sync makes the record
+    Sync(view);
+}
+
+void ReleaseVariable(Variable& var)
+{
+    if (var.target == nullptr)
+        ReleaseStorage(var);
+    else if (var.record != nullptr)
+        DropBorrowed(var);
+}
+
+int TypeOf(const Variable& var) { return var.target ? var.target->type : var.type; }
+
+void CheckElement(Variable& var, const Index& index)
+{
+    int64_t grow;
+    Flatten(var, index, &grow);
+    if (grow)
+        RuntimeError(7, Written(var, index) + ": past the end of " + var.name);
+}
 
 void InitVariables()
 {
@@ -152,6 +307,8 @@ void InitVariables()
 // plug-in type.
 void CreateVariable(Variable& var, int type, const int32_t dims[4])
 {
+    if (var.target != nullptr)
+        Fail(var.name + " is a parameter: cxhost does not remake a caller's variable through it");
     const PluginType* plugin = FindPluginType(type);
     if (plugin == nullptr && type != HSPVAR_INT && type != HSPVAR_DOUBLE && type != HSPVAR_STR)
         RuntimeError(3, "no value type has the number " + std::to_string(type));
@@ -199,10 +356,14 @@ void CreateVariable(Variable& var, int type, const int32_t dims[4])
         throw;
     }
     CheckRecord(record);
+    if (var.local)
+        storageCounts.localsGiven++;
 }
 
 Value ReadElement(Variable& var, const Index& index)
 {
+    if (var.target != nullptr)
+        return ReadView(var, index);
     int64_t grow;
     int64_t flat = Flatten(var, index, &grow);
     if (grow)
@@ -220,6 +381,8 @@ Value ReadElement(Variable& var, const Index& index)
 // the end of a one-dimensional array grows it, keeping what it holds.
 void StoreElement(Variable& var, const Index& index, const Value& v)
 {
+    if (var.target != nullptr)
+        return StoreView(var, index, v);
     int64_t grow;
     int64_t flat = Flatten(var, index, &grow);
     if (var.type != v.type) {
@@ -244,6 +407,13 @@ void StoreElement(Variable& var, const Index& index, const Value& v)
 // On a plug-in type the operator works on the element in place.
 void OperateOnElement(Variable& var, const Index& index, int slot, const Value& right)
 {
+    if (var.target != nullptr) {
+        Sync(var);
+        if (var.record == nullptr)
+            return OperateOnElement(*var.target, TargetIndex(var, index), slot, right);
+        OperateInPlace(var.type, ViewElement(var, ViewFlat(var, index)), slot, right);
+        return;
+    }
     int64_t grow;
     int64_t flat = Flatten(var, index, &grow);
     if (grow)
@@ -253,19 +423,18 @@ void OperateOnElement(Variable& var, const Index& index, int slot, const Value& 
         StoreElement(var, index, result);
         return;
     }
-    TypeHandlerTable* table = PluginTypeOf(var.type).table;
-    alignas(8) unsigned char operand[64];
-    PluginOperand(table, var.type, right, operand);
-    void* element = PluginElement(var, flat);
-    table->resultType = -1;
-    table->operators[slot](element, operand);
-    if (table->resultType != var.type)
-        Fail("the operator left a " + std::string(TypeName(table->resultType)) + " in a " + TypeName(var.type) +
-             " variable");
+    OperateInPlace(var.type, PluginElement(var, flat), slot, right);
 }
 
+// A var parameter given an element stands for that element, not an array.
 int32_t LengthOf(const Variable& var)
 {
+    if (var.target != nullptr) {
+        if (var.at.count)
+            Fail("length of " + var.name + ", a var parameter given the element " + Written(*var.target, var.at) +
+                 ", is not in the subset cxhost runs");
+        return LengthOf(*var.target);
+    }
     int32_t dims[4];
     Dimensions(var, dims);
     return dims[0];

@@ -7,13 +7,19 @@
 #                                the run to end with that error on that line;
 #                                "; file NAME: HEX" that the script writes
 #                                NAME with these bytes (several such lines
-#                                for one NAME join up); "; picture NAME.bmp:
+#                                for one NAME join up), "; no file NAME" that
+#                                it writes no NAME; "; picture NAME.bmp:
 #                                FILE.png" that the BMP it writes holds the
 #                                pixels of FILE.png, a path from the script's
-#                                folder
+#                                folder; "; stats: TEXT" that cxhost --stats
+#                                reports TEXT at the end
 #   run.sh CXHOST TABLE.errors   one case a row, "ERROR | STATEMENTS": the
 #                                statements run after the table's prelude
-#                                lines ("prelude: ...") and must end in ERROR
+#                                lines ("prelude: ...") and must end in ERROR,
+#                                with how it was raised (cxhost --mechanism);
+#                                "\n" in STATEMENTS starts a new line, and
+#                                "line N: ERROR" expects ERROR on the
+#                                statements' line N rather than their first
 # Each script runs in a folder of its own, where the files it writes land.
 set -u
 host=$(realpath "$1") file=$(realpath "$2")
@@ -28,10 +34,10 @@ fail() {
     failures=$((failures + 1))
 }
 
-# check NAME SCRIPT EXPECTED_OUT EXPECTED_ERROR (empty: a clean run)
+# check NAME SCRIPT EXPECTED_OUT EXPECTED_ERROR (empty: a clean run) [OPTION]
 check() {
     local name=$1 script=$2 want_out=$3 want_err=$4
-    (cd "$work/run" && "$host" "$script") >"$work/out" 2>"$work/err"
+    (cd "$work/run" && "$host" --stats ${5:-} "$script") >"$work/out" 2>"$work/err"
     local status=$?
     if [ -n "$want_err" ]; then
         if [ $status -eq 0 ] || ! grep -qF -- "$want_err" "$work/err"; then
@@ -51,6 +57,9 @@ check() {
         cat "$work/diff"
         failures=$((failures + 1))
     fi
+    while IFS= read -r stat; do
+        grep -qxF -- "$stat" "$work/err" || fail "$name: --stats did not report \"$stat\", but:$(printf '\n'; cat "$work/err")"
+    done < <(sed -n 's/^; stats: //p' "$script")
 }
 
 case $file in
@@ -68,6 +77,9 @@ case $file in
         got=$(od -An -v -tx1 "$work/run/$name" 2>/dev/null | tr -d ' \n')
         [ "$got" = "$want" ] || fail "$(basename "$file"): $name holds $got, not $want"
     done
+    for name in $(sed -n 's/^; no file \(.*\)/\1/p' "$file"); do
+        [ ! -e "$work/run/$name" ] || fail "$(basename "$file"): it wrote $name"
+    done
     while IFS=: read -r bmp png; do
         python3 "$here/../../tools/bmp2png.py" --check "$work/run/$bmp" "$(dirname "$file")/${png# }" >"$work/check" 2>&1 ||
             fail "$(basename "$file"): $(cat "$work/check")"
@@ -80,9 +92,12 @@ case $file in
     while IFS= read -r row; do
         case $row in '' | '#'* | prelude:*) continue ;; esac
         n=$((n + 1))
-        want=${row%% | *} statements=${row#* | }
-        printf '%s\n%s\n' "$prelude" "$statements" >"$work/case$n.hsp"
-        check "row $n ($statements)" "$work/case$n.hsp" "" "case$n.hsp:$((lines + 1)): $want"
+        want=${row%% | *} statements=${row#* | } at=1
+        if [[ $want =~ ^line\ ([0-9]+):\ (.*)$ ]]; then
+            at=${BASH_REMATCH[1]} want=${BASH_REMATCH[2]}
+        fi
+        printf '%s\n%s\n' "$prelude" "${statements//\\n/$'\n'}" >"$work/case$n.hsp"
+        check "row $n ($statements)" "$work/case$n.hsp" "" "case$n.hsp:$((lines + at)): $want" --mechanism
     done <"$file"
     ;;
 esac

@@ -50,6 +50,32 @@ TEST_F(Operators, Arithmetic)
     }
 }
 
+// A part whose two terms cancel comes from the exact products: the plain
+// evaluation rounds both products first and leaves 0, or 2^22 ulps off.
+TEST_F(Operators, CancellingPartsFromExactProducts)
+{
+    const double one52 = 0x1.0000000000001p0, one51 = 0x1.0000000000002p0, one30 = 1 + 0x1p-30;
+    static const struct {
+        int slot;
+        Complex left, right, want;
+    } cases[] = {
+        {2, {one52, 1}, {one52, one51}, {0x1p-104, 0x1.0000000000002p+1}},   // re: a c - b d
+        {2, {one52, -1}, {one51, one52}, {0x1.0000000000002p+1, 0x1p-104}},  // im: a d + b c
+        {2, {one52 * 0x1p600, 0x1p600}, {one52 * 0x1p-600, one51 * 0x1p-600}, {0x1p-104, 0x1.0000000000002p+1}},  // and carried wide
+        {2, {1e300, 1e-300}, {1e-300, 1e300}, {0, INFINITY}},                // an exact zero stays +0
+        {3, {one30, 1}, {one30, -1}, {0x1.fffffffc00000p-31, 1}},            // (a c + b d) / (c c + d d)
+        {3, {one30, 1}, {1, one30}, {1, -0x1.fffffffc00000p-31}},            // (b c - a d) / (c c + d d)
+    };
+    for (const auto& c : cases) {
+        Complex left = c.left;
+        table->operators[c.slot](&left, &c.right);
+        EXPECT_TRUE(Same(left.re, c.want.re) && Same(left.im, c.want.im))
+            << "slot " << c.slot << ": " << std::hexfloat << left.re << ", " << left.im;
+        Complex value = c.slot == 2 ? cx_mul(c.left, c.right) : cx_div(c.left, c.right);
+        EXPECT_TRUE(Same(value.re, c.want.re) && Same(value.im, c.want.im)) << "the library's own";
+    }
+}
+
 TEST_F(Operators, BothOperandsMayBeTheSameValue)
 {
     Complex z{1, 2};

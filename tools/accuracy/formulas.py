@@ -314,6 +314,7 @@ def _ieee_div(x, y):
 # the names of the guarded regions it passed through (see mark()).
 MET = set()
 TINY_NORMAL = 2.0 ** -1022
+DBL_MAX = 1.7976931348623157e308
 
 
 def _all_finite(*xs):
@@ -438,6 +439,12 @@ def cancels(total, term):
     return math.isfinite(big) and (abs(total.re) + abs(total.im)) * 2.0 ** 12 < big
 
 
+def part_cancels(x, y):
+    """Whether the sum of the products x and y keeps less than 2^-12 of x, as the
+    product's and quotient's fast path tests it."""
+    return math.isfinite(x) and math.isfinite(y) and abs(x + y) * 2.0 ** 12 < abs(x)
+
+
 def small_real_part(z):
     return abs(z.re) < 2.0 ** -9 and z.re != 0
 
@@ -494,6 +501,13 @@ REGION_TESTS = [
      "0 < |Re z| < 2^-9: the real part of e^z − e^−z as cos y·2 sinh x"),
     ("cosh_of", "small Re z", lambda v: small_real_part(v.z) and v.z.im != 0,
      "0 < |Re z| < 2^-9, Im z ≠ 0: the imaginary part of e^z + e^−z as sin y·2 sinh x"),
+    ("cx_tan", "large Im z", lambda v: v.z.im != 0 and 4 <= abs(v.z.im) <= DBL_MAX,
+     "4 ≤ |Im z|: the real part sin x cos x (cosh² y − sinh² y)/|cos z|² as "
+     "sin x cos x/|cos z|²; beyond |Im z| = 512, where the parts are ±0 and ±1, "
+     "evaluated at ±512"),
+    ("cx_tanh", "large Re z", lambda v: v.z.im != 0 and 4 <= abs(v.z.re) <= DBL_MAX,
+     "4 ≤ |Re z|: the imaginary part sin y cos y (cosh² x − sinh² x)/|cosh z|² as "
+     "sin y cos y/|cosh z|²; beyond |Re z| = 512 evaluated at ±512"),
     ("asin_log", "near a branch point", lambda v: near_zero(v.w, v.bound),
      "both parts of w = 1 − z² below the bound (2^-20; 2^-12 for the arccosine right of "
      "0): its real part from exact squares, log|a| as log1p((|a|² − |b|²)/|b|²)/4 with "
@@ -517,6 +531,12 @@ REGION_TESTS = [
      "|Re z| ≥ 2^53: the quotient's imaginary numerator as 2y"),
     ("atanh_of", "small z", lambda v: small(v.z),
      "both parts below 2^-8: log|q| as log1p(4x/|1 − z|²)/2"),
+    ("cx_mul", "cancelling part", lambda v: part_cancels(v.z.re * v.w.re, -(v.z.im * v.w.im))
+     or part_cancels(v.z.re * v.w.im, v.z.im * v.w.re),
+     "ac − bd below 2^-12 of ac, or ad + bc below 2^-12 of ad: that part from the exact products"),
+    ("cx_div", "cancelling numerator", lambda v: part_cancels(v.z.re * v.w.re, v.z.im * v.w.im)
+     or part_cancels(v.z.im * v.w.re, -(v.z.re * v.w.im)),
+     "ac + bd below 2^-12 of ac, or bc − ad below 2^-12 of bc: that numerator from the exact products"),
 ]
 REGION_KEYS = {key for key, _, _, _ in REGION_TESTS}
 
