@@ -4,9 +4,15 @@
 //   cx_cos({1, 0})     ~= 0.540302305868 - 0i
 //   cx_tanh({1, -0.0}) ~= 0.761594155956 + 0i
 //   cx_tan({0.5, 400}) == 0 + 1i (its real part, 1.7e-348, rounds to +0)
+//   cx_sinh({710.2, 1}) ~= 7.2e307 + 1.1e308i, though e^710.2 overflows
 //
 // Only the real-argument shortcuts of tan and tanh are special cases; every
-// other sign of zero, infinity and NaN comes out of the formulas.
+// other sign of zero, infinity and NaN comes out of the formulas. Where the
+// C library's cosh, sinh or exp of a part overflows, the formula is carried
+// wide with their values beyond the double range: a result part comes out
+// finite wherever its exact value is a double. Where a part of the exact
+// value itself overflows, the result stays the formula's in doubles
+// (past_overflow): cx_cosh({800, 0}) is NaN + NaN i.
 #include "formulas.h"
 
 /* sin z = sin x cosh y + i cos x sinh y */
@@ -23,19 +29,86 @@ static ComplexOf<T> cos_of(ComplexOf<T> z)
     return {libm::cos(z.re) * libm::cosh(z.im), -(libm::sin(z.re) * libm::sinh(z.im))};
 }
 
-Complex cx_sin(Complex z) { return sin_of(z); }
-Complex cx_cos(Complex z) { return cos_of(z); }
+// f at z carried wide, cosh, sinh and exp past their overflow included: the
+// wide result where both its parts are finite, as they are wherever the exact
+// value's are; else a part of the exact value overflows, and the result is
+// the formula's in doubles, as it always was.
+template <class F>
+[[gnu::noinline]] static Complex past_overflow(Complex z, F f)
+{
+    Complex w = narrow(f(widen(z)));
+    if (libm::isfinite(w.re) && libm::isfinite(w.im))
+        return w;
+    return f(z);
+}
+
+/* sin z; from |y| = 710, where cosh y and sinh y near the largest double, carried wide */
+Complex cx_sin(Complex z)
+{
+    if (libm::fabs(z.im) < 710)
+        return sin_of(z);
+    return past_overflow(z, [](auto w) { return sin_of(w); });
+}
+
+/* cos z; from |y| = 710 carried wide, as sin z */
+Complex cx_cos(Complex z)
+{
+    if (libm::fabs(z.im) < 710)
+        return cos_of(z);
+    return past_overflow(z, [](auto w) { return cos_of(w); });
+}
+
+/* tan z = sin z / cos z */
+template <class T>
+static ComplexOf<T> tan_of(ComplexOf<T> z) { return cdiv(sin_of(z), cos_of(z)); }
+
+/* tan z, its real part ((s C)(c C) + (c S)(-(s S))) / d, with s = sin x,
+   c = cos x, C = cosh y, S = sinh y and d = |cos z|^2, taken in its identical
+   form s c / d (cosh^2 y - sinh^2 y = 1); a zero x gives +0, as in the formula */
+template <class T>
+static ComplexOf<T> tan_careful(ComplexOf<T> z)
+{
+    ComplexOf<T> c = cos_of(z), q = cdiv(sin_of(z), c);
+    q.re = (libm::sin(z.re) * libm::cos(z.re) + 0.0) / (c.re * c.re + c.im * c.im);
+    return q;
+}
+
+// Whether the small part of tan (in g = Im z) or tanh (g = Re z) cancels:
+// cosh^2 g - sinh^2 g keeps 1 of its terms' cosh 2g, which leaves the part
+// up to about 2.6 cosh 2g ulps off, 3800 (2^12) just below |g| = 4, where
+// the region starts. g is finite: an infinite one keeps the formula's NaN.
+static bool small_part_cancels(double g)
+{
+    return libm::fabs(g) >= 4 && libm::fabs(g) <= 0x1.fffffffffffffp1023;
+}
+
+// Beyond |g| = 512 the quotient is decided: its small part lies below
+// 2^-1400 (a zero of the sign of its exact value) and the other is +-1
+// exactly. It is evaluated at g = +-512, so that no exponent grows without
+// bound on the way (g goes up to the largest double).
+static double decided(double g) { return libm::fabs(g) > 512 ? (g > 0 ? 512.0 : -512.0) : g; }
+
+[[gnu::noinline]] static Complex tan_large(Complex z)
+{
+    if (!small_part_cancels(z.im))
+        return wide_path(z, [](auto w) { return tan_of(w); });
+    if (in_range(z, kSquare) && libm::fabs(z.im) < 350)
+        return tan_careful(z);
+    z.im = decided(z.im);
+    return wide_path(z, [](auto w) { return tan_careful(w); });
+}
 
 /* tan z = sin z / cos z; the real tangent with +0i for a zero y.
-   From |y| = 350, where (cos x cosh y)^2 overflows, the quotient is carried
-   wide: it stays finite until cosh y itself overflows at |y| = 710.5. */
+   From |y| = 4, where the real part cancels, it is taken in its identical
+   form (tan_careful). From |y| = 350, where (cos x cosh y)^2 overflows, the
+   quotient is carried wide, and beyond |y| = 512 it is decided (decided). */
 Complex cx_tan(Complex z)
 {
     if (z.im == 0)
         return {libm::tan(z.re), 0};
-    if (in_range(z, kSquare) && libm::fabs(z.im) < 350)
-        return cdiv(sin_of(z), cos_of(z));
-    return wide_path(z, [](auto w) { return cdiv(sin_of(w), cos_of(w)); });
+    if (in_range(z, kSquare) && libm::fabs(z.im) < 4)
+        return tan_of(z);
+    return tan_large(z);
 }
 
 /* e^-z as exp((-1 + 0i) z), the constant's zero part included */
@@ -82,32 +155,58 @@ static ComplexOf<T> cosh_of(ComplexOf<T> z)
     return cdiv(d, {2, 0});
 }
 
-/* sinh z; from |x| = 709 the doubled difference 2 (e^z - e^-z) is carried
-   wide, finite until e^|x| itself overflows at 709.78 (then NaN, as written) */
+/* sinh z; from |x| = 709, where the doubled difference 2 (e^z - e^-z)
+   overflows, carried wide, e^|x| past its overflow at 709.78 included */
 Complex cx_sinh(Complex z)
 {
     if (libm::fabs(z.re) < 709)
         return sinh_of(z);
-    return wide_path(z, [](auto w) { return sinh_of(w); });
+    return past_overflow(z, [](auto w) { return sinh_of(w); });
 }
 
+/* cosh z; from |x| = 709 carried wide, as sinh z */
 Complex cx_cosh(Complex z)
 {
     if (libm::fabs(z.re) < 709)
         return cosh_of(z);
-    return wide_path(z, [](auto w) { return cosh_of(w); });
+    return past_overflow(z, [](auto w) { return cosh_of(w); });
+}
+
+/* tanh z = sinh z / cosh z */
+template <class T>
+static ComplexOf<T> tanh_of(ComplexOf<T> z) { return cdiv(sinh_of(z), cosh_of(z)); }
+
+/* tanh z, its imaginary part sin y cos y (cosh^2 x - sinh^2 x) / |cosh z|^2
+   taken as sin y cos y / |cosh z|^2, its identical form */
+template <class T>
+static ComplexOf<T> tanh_careful(ComplexOf<T> z)
+{
+    ComplexOf<T> c = cosh_of(z), q = cdiv(sinh_of(z), c);
+    q.im = libm::sin(z.im) * libm::cos(z.im) / (c.re * c.re + c.im * c.im);
+    return q;
+}
+
+[[gnu::noinline]] static Complex tanh_large(Complex z)
+{
+    if (!small_part_cancels(z.re))
+        return wide_path(z, [](auto w) { return tanh_of(w); });
+    if (in_range(z, kSquare) && libm::fabs(z.re) < 350)
+        return tanh_careful(z);
+    z.re = decided(z.re);
+    return wide_path(z, [](auto w) { return tanh_careful(w); });
 }
 
 /* tanh z = sinh z / cosh z; the real tanh with +0i for a zero y.
-   From |x| = 350, where the squares of the quotient overflow, it is carried
-   wide, finite until e^|x| overflows at 709.78. */
+   From |x| = 4, where the imaginary part cancels, it is taken in its
+   identical form (tanh_careful). From |x| = 350, where the squares of the
+   quotient overflow, carried wide; beyond |x| = 512 decided (decided). */
 Complex cx_tanh(Complex z)
 {
     if (z.im == 0)
         return {libm::tanh(z.re), 0};
-    if (in_range(z, kSquare) && libm::fabs(z.re) < 350)
-        return cdiv(sinh_of(z), cosh_of(z));
-    return wide_path(z, [](auto w) { return cdiv(sinh_of(w), cosh_of(w)); });
+    if (in_range(z, kSquare) && libm::fabs(z.re) < 4)
+        return tanh_of(z);
+    return tanh_large(z);
 }
 
 template ComplexOf<double> sin_of(ComplexOf<double>);

@@ -4,11 +4,17 @@
 //   cx_pow({-4, 0}, {1.5, 0})  == 0 - 8i, exactly
 //   cx_sqrt({-4, -0.0})        == 0 + 2i, exactly
 //   cx_log({1e-200, 0})        ~= -460.517018598809 + 0i
+//   cx_log({0.6, 0.8})         ~= 2.2204460492503132e-17 + 0.9272952180016123i
+//   cx_sqrt({-1.904e295, 1.733e271}) ~= 1.98579811918736e123 + 4.36348484585429e147i
 //
 // Real powers of bases on the negative real axis and on the imaginary axis
 // are taken as whole quarter turns, so the parts that should vanish are
 // exact zeros instead of the rounding residue of a polar form. A squared
-// modulus beyond the double range is carried wide.
+// modulus beyond the double range is carried wide, and so are e^re and |z|^c
+// beyond it. Three careful steps: log|z| near the unit circle from the exact
+// |z|^2 - 1 (log_of, the logarithm of every formula); a real power's phase
+// taken apart exactly where a part cancels (power_phase); and near the unit
+// circle a large real power's modulus from that log|z| (power_modulus).
 #include <cmath>
 #include <cstdint>
 
@@ -57,7 +63,7 @@ static Exact square_minus_one(double a, double b)
    double and the rest of its rounding. Its parts are doubles: a wide one
    near 1 is one exactly, and a smaller part lost in narrowing was below
    the rounding of the other's square. */
-Exact log_modulus_near_one(double a, double b)
+[[gnu::noinline]] Exact log_modulus_near_one(double a, double b)
 {
     if (libm::fabs(a) < libm::fabs(b)) {
         double t = a;
@@ -79,14 +85,21 @@ static bool near_unit_circle(T s)
 
 /* log z = log|z| + i atan2(im, re), log|z| = log(sqrt(|z|^2)); near the unit
    circle (|z|^2 within 2^-9 of 1) log|z| is the careful one,
-   log_modulus_near_one, which every formula taking a logarithm gets here */
+   log_modulus_near_one, which every formula taking a logarithm gets here
+   (written inline, so that the plain steps cost what they cost alone) */
 template <class T>
-ComplexOf<T> log_of(ComplexOf<T> z)
+[[gnu::always_inline]] static inline ComplexOf<T> log_formula(ComplexOf<T> z)
 {
     T s = z.re * z.re + z.im * z.im;
     if (near_unit_circle(s))
         return {T(log_modulus_near_one(narrow(z.re), narrow(z.im)).hi), libm::atan2(z.im, z.re)};
     return {libm::log(libm::sqrt(s)), libm::atan2(z.im, z.re)};
+}
+
+template <class T>
+ComplexOf<T> log_of(ComplexOf<T> z)
+{
+    return log_formula(z);
 }
 
 /* log z = log|z| + i atan2(im, re), the squared modulus carried wide where a
@@ -98,7 +111,7 @@ ComplexOf<T> log_of(ComplexOf<T> z)
 Complex cx_log(Complex z)
 {
     if (in_range(z, kSquare))
-        return log_of(z);
+        return log_formula(z);
     return wide_path(z, [](auto v) { return log_of(v); });
 }
 
@@ -111,7 +124,7 @@ Complex cx_logbase(Complex z, Complex base)
 /* log10 z = log z / log(10 + 0i), cx_logbase(z, 10 + 0i) with log(10 + 0i)
    taken from its formula, which the compiler evaluates once; log 0 gives
    -inf + NaN i through 0 * inf */
-Complex cx_log10(Complex z) { return cx_div(cx_log(z), log_of(Complex{10, 0})); }
+Complex cx_log10(Complex z) { return cx_div(cx_log(z), log_formula(Complex{10, 0})); }
 
 /* exp z = e^re cos im + i e^re sin im; inf * 0 stays NaN */
 template <class T>
@@ -316,31 +329,58 @@ static Complex scaled(ComplexOf<Wide> z)
 /* |z|^c = e^(c log|z|) for |z|^2 within 2^-9 of 1 and |c| >= 2^9, where
    pow(sqrt(|z|^2), c) would turn the rounding of |z| into |c| ulps (and |z|
    rounded to 1 into 1): log|z| in two doubles from the exact |z|^2 - 1, c
-   log|z| in two, and e^p taken as (e^(p/2))^2 so that a wide result can pass
-   the double range; within about 2 ulps */
+   log|z| in two, and from |p| = 708 e^p taken as (e^(p/2))^2 so that a wide
+   result can pass the double range; within about 2 ulps */
 template <class T>
 static T power_modulus(ComplexOf<T> z, double c)
 {
     Exact l = log_modulus_near_one(narrow(z.re), narrow(z.im));
     Exact p = two_prod(c, l.hi);
-    T h = T(libm::exp(0.5 * p.hi) * (1 + 0.5 * (p.lo + c * l.lo)));
+    double lo = p.lo + c * l.lo;
+    if (libm::fabs(p.hi) < 708)
+        return T(libm::exp(p.hi) * (1 + lo));
+    T h = T(libm::exp(0.5 * p.hi) * (1 + 0.5 * lo));
     return h * h;
 }
 
-// Whether c theta, phi, lies within 2^-9 |phi| of a nonzero multiple of pi/2,
-// where the part that is its cosine or sine there, of size |phi - k pi/2|,
-// would keep only phi's rounding (2^-52 |phi|): more than 2^10 ulps of it.
-// On a diagonal with an even c the exact phase is such a multiple and that
-// part exactly zero: the polar form's residue stays, as written ((1 + i)^2).
+// Whether |z|^2 (s) is within 2^-9 of 1 and the finite c at least 2^9: there
+// r^c = pow(sqrt(s), c) would turn the rounding of s into |c| ulps.
 template <class T>
-static bool phase_cancels(ComplexOf<T> z, T s, double c, double phi)
+static bool near_circle_power(T s, double c)
 {
-    if (!(libm::isfinite(s) && s != 0))  // the zero base's signs are the polar form's
-        return false;
-    double k = nearest(phi * 0.63661977236758134);  // 2 / pi
-    if (!(libm::fabs(phi - k * kHalfPi1) < 0x1p-9 * libm::fabs(phi) && libm::fabs(phi) < 0x1p50))
-        return false;
-    return !(libm::fabs(z.re) == libm::fabs(z.im) && libm::fmod(c, 2.0) == 0);
+    return libm::fabs(c) >= 0x1p9 && libm::fabs(c) <= 0x1.fffffffffffffp1023 && near_unit_circle(s);
+}
+
+// Whether c theta = t pi/2 lies within 2^-9 |t| of a nonzero multiple k of
+// pi/2: the part that is its cosine or sine there, of size |t - k| pi/2,
+// would keep only the rounding of c theta (2^-52 of it), more than 2^10 ulps.
+// (From |t| = 256 on that holds for every t: the phase, then beyond 400
+// radians, is taken apart exactly too. Beyond 2^51 the rounding to an
+// integer is off by up to 1, and the test still holds.)
+[[gnu::always_inline]] static inline bool phase_near_quarter_turn(double phi)
+{
+    constexpr double kShift = 0x1.8p52;  // t + kShift - kShift: t rounded to an integer
+    double t = phi * 0.63661977236758134;  // 2 / pi
+    return libm::fabs(t - ((t + kShift) - kShift)) < 0x1p-9 * libm::fabs(t);
+}
+
+/* r^c (cos c theta, sin c theta), phi = c theta, where a careful step is
+   taken: near the unit circle with a large c r^c from power_modulus and the
+   phase from power_phase; where phi lies near a quarter turn the phase from
+   power_phase, but the polar form as written for a zero or infinite |z|^2,
+   whose signs are the formula's, and on a diagonal with an even c, where the
+   exact phase is a multiple of pi/2 and that part exactly zero: its residue
+   stays, as written ((1 + i)^2) */
+template <class T>
+[[gnu::noinline]] static ComplexOf<T> power_careful(ComplexOf<T> z, T s, double c, T phi)
+{
+    bool circle = near_circle_power(s, c);
+    T r = circle ? power_modulus(z, c) : libm::pow(libm::sqrt(s), c);
+    if (!circle &&
+        (!(libm::isfinite(s) && s != 0) || (libm::fabs(z.re) == libm::fabs(z.im) && libm::fmod(c, 2.0) == 0)))
+        return {libm::cos(phi) * r, libm::sin(phi) * r};
+    Complex u = scaled(z), e = power_phase(u.re, u.im, c);
+    return {T(e.re) * r, T(e.im) * r};
 }
 
 /* z^w = exp(w log z); real w: quarter turns on the axes, else
@@ -358,7 +398,7 @@ ComplexOf<T> pow_of(ComplexOf<T> z, Complex w)
     double c = w.re;
 
     if (w.im != 0)                            // NaN too
-        return exp_of(cmul(ComplexOf<T>{w.re, w.im}, log_of(z)));
+        return exp_of(cmul(ComplexOf<T>{w.re, w.im}, log_formula(z)));
     // (-|a|)^c = |a|^c i^(2c); the sign of a zero b is not looked at
     if (a < 0 && b == 0 && libm::floor(c + c) == c + c)
         return quarter_turn(libm::pow(-a, c), quarter_index(c + c));
@@ -370,12 +410,9 @@ ComplexOf<T> pow_of(ComplexOf<T> z, Complex w)
         return {libm::pow(a, c), 0.0};
     T s = a * a + b * b;
     T phi = theta * c;
-    bool circle = libm::fabs(c) >= 0x1p9 && near_unit_circle(s);
-    T r = circle ? power_modulus(z, c) : libm::pow(libm::sqrt(s), c);
-    if (circle || phase_cancels(z, s, c, narrow(phi))) {
-        Complex u = scaled(z), e = power_phase(u.re, u.im, c);
-        return {T(e.re) * r, T(e.im) * r};
-    }
+    if (near_circle_power(s, c) || phase_near_quarter_turn(narrow(phi)))
+        return power_careful(z, s, c, phi);
+    T r = libm::pow(libm::sqrt(s), c);
     return {libm::cos(phi) * r, libm::sin(phi) * r};
 }
 
@@ -383,15 +420,17 @@ ComplexOf<T> pow_of(ComplexOf<T> z, Complex w)
 // 2^-1020 .. 2^1020 for a z that is in_range(z, kSquare): with 2^E <= the
 // larger part < 2^(E+1), |z| lies within 2^E .. 2^(E+1.5), so |log2 |z|| <=
 // |E| + 1.5, and |arg z| <= pi, so |Re(w log z)| / ln 2 <= |c| (|E| + 1.5) +
-// 4.54 |d|. A zero z has no exponent to count (its powers are 0, 1 or inf);
-// for a real c within -2 .. 2 the bound holds for every such z.
+// 4.54 |d|. A zero z has no exponent to count (its powers are 0, 1 or inf).
+// With |E| <= 500 that holds wherever |c| + 0.00906 |d| <= 2.03 (the square
+// root, a square, small complex exponents), tested first.
 static bool power_in_range(Complex z, Complex w)
 {
-    if (libm::fabs(w.re) <= 2 && w.im == 0)
+    double c = libm::fabs(w.re), d = libm::fabs(w.im);
+    if (c + 0.00906 * d <= 2.03)
         return true;
     uint64_t re = wide::bits(z.re) << 1, im = wide::bits(z.im) << 1, big = re > im ? re : im;
     int e = big == 0 ? 0 : static_cast<int>(big >> 53) - 1023;
-    return libm::fabs(w.re) * ((e < 0 ? -e : e) + 1.5) + 4.54 * libm::fabs(w.im) <= 1020;
+    return c * ((e < 0 ? -e : e) + 1.5) + 4.54 * d <= 1020;
 }
 
 /* z^w = exp(w log z); carried wide where a part of z is beyond 2^500 or below
@@ -409,8 +448,15 @@ Complex cx_pow(Complex z, Complex w)
     return wide_path(z, [w](auto v) { return pow_of(v, w); });
 }
 
-/* sqrt z = z^(0.5 + 0i): exact 0 + 2i for -4 + 0i and for -4 - 0i */
-Complex cx_sqrt(Complex z) { return cx_pow(z, {0.5, 0}); }
+/* sqrt z = z^(0.5 + 0i): exact 0 + 2i for -4 + 0i and for -4 - 0i; near the
+   negative real axis, where cos(theta / 2) cancels, from theta's distance to
+   pi (the power's careful phase) */
+Complex cx_sqrt(Complex z)
+{
+    if (in_range(z, kSquare))  // |z|^0.5 stays in range: cx_pow's test holds
+        return pow_of(z, {0.5, 0});
+    return wide_path(z, [](auto v) { return pow_of(v, {0.5, 0}); });
+}
 
 template ComplexOf<double> log_of(ComplexOf<double>);
 template ComplexOf<Wide> log_of(ComplexOf<Wide>);

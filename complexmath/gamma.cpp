@@ -7,8 +7,12 @@
 // Gamma: a running product at the positive integers, signed infinities at
 // the poles and from 170 up, reflection left of 0.5, and Windschitl's form
 // of Stirling's approximation elsewhere (about 0.6 % high at 0.5). Its
-// intermediates are carried wide where they would leave the double range;
-// its sinh(1/z) is the formula's as written.
+// intermediates are carried wide where they would leave the double range,
+// the real exponentials, cosh and sinh beyond it included; its sinh(1/z) is
+// the formula's as written.
+//
+//   cx_gamma({-100.5, 0})       ~= -3.3536908e-159 (|Gamma(101.5)|^2 is 8.6e317)
+//   cx_gamma({-3.8722, 306.09}) ~= 5.09e-220 + 1.09e-220i (sin(pi z) is 1e417)
 #include <cstdint>
 #include <limits>
 
@@ -52,14 +56,20 @@ static Complex gamma_integral(double a)
 }
 
 /* Gamma z ~ ((z/e) sqrt(z sinh(1/z) + 1/(810 z^6)))^z sqrt(2 pi / z), the
-   power to the exponent z itself */
+   power to the exponent z itself; with doubled, that power of the doubles
+   its base rounds to, as it was before e^X was carried past its overflow */
 template <class T>
-static ComplexOf<T> gamma_windschitl(ComplexOf<T> z)
+static ComplexOf<T> gamma_windschitl(ComplexOf<T> z, bool doubled = false)
 {
     ComplexOf<T> v = cdiv({1, 0}, cmul({810, 0}, pow_of(z, {6, 0})));
     ComplexOf<T> h = sinh_formula(cdiv({1, 0}, z));
     ComplexOf<T> r2 = pow_of(cadd(cmul(z, h), v), {0.5, 0});
-    ComplexOf<T> r3 = pow_of(cmul(cdiv(z, {kE, 0}), r2), narrow(z));
+    ComplexOf<T> b = cmul(cdiv(z, {kE, 0}), r2);
+    ComplexOf<T> r3 = pow_of(b, narrow(z));
+    if (doubled) {
+        Complex p = pow_of(narrow(b), narrow(z));
+        r3 = {p.re, p.im};
+    }
     ComplexOf<T> r4 = pow_of(cdiv({kTwoPi, 0}, z), {0.5, 0});
     return cmul(r3, r4);
 }
@@ -92,18 +102,46 @@ static ComplexOf<T> gamma_any(ComplexOf<T> z)
     return gamma_of(z);
 }
 
-/* Gamma z. Carried wide where an intermediate can leave the double range:
-   a part beyond 2^80 (810 z^6 squared) or below 2^-500, |Im z| from 100
-   (sin(pi z) squared in the reflection), and wherever the plain evaluation
-   ends in an infinite or NaN part (a product near the largest double). */
+// Left of -9e5 or from |Im z| = 2^21 on, the reflection's Gamma(1 - z)
+// (Gamma(9e5) is 2^(1.65e7)) or sin(pi z) grows past every exponent a wide
+// value holds, while Gamma z itself lies below 2^-1000000: zero is decided.
+static bool reflection_vanishes(Complex z)
+{
+    bool finite = libm::isfinite(z.re) && libm::isfinite(z.im);
+    return finite && z.re < 0.5 && (z.re < -9e5 || libm::fabs(z.im) >= 0x1p21);
+}
+
+/* Gamma z carried wide. Where Gamma itself overflows off the real axis
+   (right of 0.5), its power ((z/e) r)^z = e^(z log((z/e) r)) is taken as it
+   was before its e^X was carried past the C library's overflow, and gives
+   the infinite and NaN parts it always gave. On the real axis that power is
+   a real one, carried wide before; beyond 2^500 e^X is infinite or zero
+   either way. */
+[[gnu::noinline]] static Complex gamma_wide(Complex z)
+{
+    if (reflection_vanishes(z))
+        return {0, 0};
+    Complex g = narrow(gamma_of(widen(z)));
+    if ((libm::isfinite(g.re) && libm::isfinite(g.im)) || !(z.re >= 0.5) || z.im == 0 ||
+        !(libm::fabs(z.re) < 0x1p500 && libm::fabs(z.im) < 0x1p500))
+        return g;
+    return narrow(gamma_windschitl(widen(z), true));
+}
+
+/* Gamma z. In doubles where no intermediate can leave their range, by one
+   test of z: its parts zero or within 2^-500..2^500 (their products normal);
+   |Im z| below 100, so that |sin(pi z)|^2 <= cosh(pi Im z)^2 < 1e273; and
+   -95 < Re z < 171. Windschitl's power (w r / e)^w at w = x + iy, with
+   r = 1 + 1/(12 w^2) + ... (at most 1.35, at w = 0.5), has modulus about
+   e^(x log|w| - x - y arg w) <= (x/e)^x, the exponent falling as |y| grows:
+   e^708 at x = 171. In the reflection, at w = 1 - z with x < 96, that is
+   e^247, and |Gamma(1 - z)| <= Gamma(96) = 1e148 keeps its square, the
+   quotient's divisor, below 1e297. Elsewhere carried wide. */
 Complex cx_gamma(Complex z)
 {
     if (z.im == 0 && libm::floor(z.re) == z.re)
         return gamma_integral(z.re);
-    if (in_range(z, kSquare) && libm::fabs(z.re) < 0x1p80 && libm::fabs(z.im) < 100) {
-        Complex g = gamma_of(z);
-        if (libm::isfinite(g.re) && libm::isfinite(g.im))
-            return g;
-    }
-    return wide_path(z, [](auto w) { return gamma_of(w); });
+    if (in_range(z, kSquare) && z.re > -95 && z.re < 171 && libm::fabs(z.im) < 100)
+        return gamma_of(z);
+    return gamma_wide(z);
 }

@@ -104,6 +104,22 @@ constexpr double kLn2Hi = 0x1.62e42feep-1;  // 32 bits: e * kLn2Hi is exact for 
 constexpr double kLn2Lo = 0x1.a39ef35793c76p-33;
 constexpr double kInvLn2 = 1.4426950408889634;
 
+// ln 2 for the exponential's reduction: 24 bits, so that k kExpLn2Hi is exact for |k| < 2^29
+constexpr double kExpLn2Hi = 0x1.62e42ep-1;
+constexpr double kExpLn2Lo = 0x1.efa39ef35793cp-25;
+
+// e^x for a finite x outside the range of exp's normal results, as e^r 2^k (Cody and Waite):
+// k the integer nearest x / ln 2, r = x - k ln 2 within about ln 2 / 2, x - k kExpLn2Hi exact.
+// From |x| = 2^25 on, k is beyond every exponent a value holds: an infinity or a zero.
+Wide exp_beyond(double x)
+{
+    if (!(libm::fabs(x) < 0x1p25))
+        return wide::make(1.0, x > 0 ? wide::kHuge + 1 : -wide::kHuge - 1);
+    double k = libm::floor(x * kInvLn2 + 0.5);
+    double r = (x - k * kExpLn2Hi) - k * kExpLn2Lo;
+    return wide::make(libm::exp(r), static_cast<int>(k));
+}
+
 // The sign of x as +-1, or x itself when it is zero, infinite or NaN.
 double unit(Wide x) { return wide::special(x) ? x.m : (x.m < 0 ? -1.0 : 1.0); }
 
@@ -190,7 +206,38 @@ Wide pow(Wide x, double c)
 // cos x and cosh x to 1; above it the C library's value of an infinity.
 Wide sin(Wide x) { return fits(x) || x.e > 0 ? Wide(sin(narrow(x))) : x; }
 Wide cos(Wide x) { return fits(x) || x.e > 0 ? Wide(cos(narrow(x))) : Wide(1.0); }
-Wide sinh(Wide x) { return fits(x) || x.e > 0 ? Wide(sinh(narrow(x))) : x; }
-Wide cosh(Wide x) { return fits(x) || x.e > 0 ? Wide(cosh(narrow(x))) : Wide(1.0); }
+
+// Where the C library's cosh or sinh of a double overflows (|x| from 710.48),
+// e^|x| / 2 with the sign: e^-|x| is far below its last bit.
+Wide sinh(Wide x)
+{
+    if (!fits(x) && x.e <= 0)
+        return x;
+    double d = narrow(x), s = sinh(d);
+    if (isfinite(s) || !isfinite(d))
+        return Wide(s);
+    Wide h = exp_beyond(fabs(d)) * Wide(0.5);
+    return d < 0 ? -h : h;
+}
+
+Wide cosh(Wide x)
+{
+    if (!fits(x) && x.e <= 0)
+        return Wide(1.0);
+    double d = narrow(x), c = cosh(d);
+    if (isfinite(c) || !isfinite(d))
+        return Wide(c);
+    return exp_beyond(fabs(d)) * Wide(0.5);
+}
+
+// Past exp's overflow (x from 709.78) and below its normal results (x below
+// -708.4), e^x carried wide.
+Wide exp(Wide x)
+{
+    double d = narrow(x), p = exp(d);
+    if (held(p) || !isfinite(d))
+        return Wide(p);
+    return exp_beyond(d);
+}
 
 }  // namespace libm

@@ -170,9 +170,10 @@ inline Exact two_prod(double a, double b)
 }
 
 // Real functions of wide values, beside the C library's functions of doubles.
-// A value that is a double gets the C library's own result; the others get
-// the function's value, also where it lies beyond the double range. exp and
-// its relatives take a double argument: exp(800) is +inf as in the C library.
+// A value that is a double gets the C library's own result wherever that is
+// one (a normal double for exp, a finite one for cosh and sinh); the others
+// get the function's value, also where it lies beyond the double range:
+// exp(800) is about 1.3 * 2^1154, which cos y can bring back into range.
 namespace libm {
 
 Wide sqrt(Wide x);
@@ -183,7 +184,7 @@ Wide sin(Wide x);
 Wide cos(Wide x);
 Wide sinh(Wide x);
 Wide cosh(Wide x);
-inline Wide exp(Wide x) { return Wide(exp(narrow(x))); }
+Wide exp(Wide x);
 inline Wide fabs(Wide x) { return wide::raw(fabs(x.m), x.e); }
 inline bool isfinite(Wide x) { return isfinite(x.m); }
 

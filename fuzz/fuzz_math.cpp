@@ -349,20 +349,20 @@ static const Unary unary[] = {
     {cx_log10, "log10", true, kOffZero, QuadLog10, false, false},
     {cx_exp, "exp", true, kExpRe, cexpq, false, true},
     {cx_sqrt, "sqrt", true, kAlways, csqrtq, false, false},
-    {cx_sin, "sin", true, kCoshIm, csinq, false, true},
-    {cx_cos, "cos", true, kCoshIm, ccosq, false, true},
-    {cx_tan, "tan", true, kCoshIm, ctanq, false, false},
+    {cx_sin, "sin", true, kCoshIm, csinq, true, true},
+    {cx_cos, "cos", true, kCoshIm, ccosq, true, true},
+    {cx_tan, "tan", true, kAlways, ctanq, true, true},
     {cx_asin, "asin", false, kAlways, casinq, false, true},
     {cx_acos, "acos", false, kAlways, QuadAcos, false, true},
     {cx_atan, "atan", false, kOffI, catanq, false, true},
-    {cx_sinh, "sinh", true, kExpAbsRe, csinhq, false, true},
-    {cx_cosh, "cosh", true, kExpAbsRe, ccoshq, false, true},
-    {cx_tanh, "tanh", true, kExpAbsRe, ctanhq, false, false},
+    {cx_sinh, "sinh", true, kExpAbsRe, csinhq, true, true},
+    {cx_cosh, "cosh", true, kExpAbsRe, ccoshq, true, true},
+    {cx_tanh, "tanh", true, kAlways, ctanhq, true, true},
     {cx_asinh, "asinh", true, kAlways, casinhq, false, true},
     {cx_acosh, "acosh", true, kAlways, cacoshq, false, true},
     {cx_atanh, "atanh", true, kOffOne, catanhq, false, true},
     {cx_proj, "proj", true, kAlways, nullptr, false, false},
-    {cx_gamma, "gamma", true, kNone, nullptr, false, false},
+    {cx_gamma, "gamma", true, kNone, nullptr, true, false},
 };
 enum { kUnary = sizeof unary / sizeof unary[0] };
 
@@ -398,6 +398,9 @@ static bool ValueIsFinite(const Unary& f, Complex z)
     if (f.fn == cx_gamma) {
         if (hypot(z.re, z.im) >= 0x1p20 || (z.im == 0 && z.re == floor(z.re)))
             return false;  // far out, or a pole or a factorial beyond 170
+        double w = 1 - z.re;  // the reflection's 1 - z, rounded as the formula rounds it
+        if (z.im == 0 && w >= 170 && w == floor(w))
+            return false;  // its Gamma is the integer case's +inf: the formula's own NaN
         Quad g = LogAbsGamma(z.re, z.im);
         return g < logq((Quad)DBL_MAX) - 1;
     }

@@ -40,11 +40,49 @@ const Case kCases[] = {
     // sinh is a difference of exponentials: the sign of a zero x is lost.
     CX(cx_sinh, {-0.0, 0.0}, kPosZero, kPosZero),
 
-    // An overflowing exponential meets the zero parts: NaN in both parts.
+    // Where a part of the exact value overflows, the formula in doubles: an
+    // overflowing exponential meets the zero parts, NaN in both parts...
     CX(cx_cosh, {800, 0.0}, kNaN, kNaN),
     CX(cx_cosh, {800, -0.0}, kNaN, kNaN),
     CX(cx_sinh, {800, 1}, kNaN, kNaN),
     CX(cx_sinh, {-800, 1}, kNaN, kNaN),
+    // ... on either side of the largest double (sinh 710.475 = 1.7961e308 is a
+    // double, sinh 710.476 = 1.7979e308 is not), also where the other part
+    // would be one: cosh(-710.9 + 1.55i) is 5.7e306 - 2.7e308i.
+    CX(cx_sinh, {710.476, 0}, kNaN, kNaN),
+    CX(cx_cosh, {710.48, 0}, kNaN, kNaN),
+    CX(cx_cosh, {-710.9, 1.55}, kNaN, kNaN),
+    CX(cx_sin, {3, 712}, kPosInf, kNegInf),
+    CX(cx_cos, {-2.4, -710.9}, kNegInf, kNegInf),
+    // Once NaN where the C library's cosh, sinh or exp of a part overflows:
+    // carried wide, each part its true value (mpmath).
+    CX(cx_sinh, {710.475, 0}, about(1.7961476505485223e308, 15), kPosZero),
+    CX(cx_cosh, {710.47, 0}, about(1.7871893267684049e308, 15), kPosZero),
+    CX(cx_cosh, {710.2, 0}, about(1.3643036845527108e308, 15), kPosZero),
+    CX(cx_sinh, {710.215, -2.8952}, about(-1.3430958785718678e308, 15), about(-3.3779250459631957e307, 15)),
+    CX(cx_sinh, {-710.3, 1}, about(-8.1466174140785458e307, 15), about(1.2687604890494071e308, 15)),
+    CX(cx_sin, {0.869, -710.6456}, about(1.6268451258844746e308, 15), about(-1.3752759243300526e308, 15)),
+    CX(cx_cos, {0.7, 710.6}, about(1.5566847812247572e308, 15), about(-1.3111775032693238e308, 15)),
+    // tan and tanh are +-1 and a zero of the small part's sign from 373 on,
+    // up to the largest double.
+    CX(cx_tanh, {-737.6086, 0.3734}, exact(-1), kPosZero),
+    CX(cx_tanh, {1e308, -2}, exact(1), kPosZero),
+    CX(cx_tan, {-0.2587, 756.1978}, kNegZero, exact(1)),
+    CX(cx_tan, {0.5, 1e308}, kPosZero, exact(1)),
+    CX(cx_tan, {-0.0, 1000}, kPosZero, exact(1)),
+    // Once 0, or left with a few bits: tan's real part and tanh's imaginary
+    // part, sin cos (cosh^2 - sinh^2) over the divisor, where the growing part
+    // passes 4 (mpmath); below it the formula's own, some 3800 ulps off at most.
+    CX(cx_tan, {1, 3.99}, about(0.00062257211533055869, 12), about(1.0002846905093526, 15)),
+    CX(cx_tan, {1, 4}, about(0.00061024092137625979, 15), about(1.0002790562344656, 15)),
+    CX(cx_tanh, {3.99, 1}, about(1.0002846905093526, 15), about(0.00062257211533055869, 12)),
+    CX(cx_tanh, {4, 1}, about(1.0002790562344656, 15), about(0.00061024092137625979, 15)),
+    CX(cx_tan, {0.7, 20}, about(8.3730791075448443e-18, 15), exact(1)),
+    CX(cx_tan, {3, -9}, about(-8.5109845069382365e-9, 15), about(-0.99999997075325236, 15)),
+    CX(cx_tan, {2, 360}, about(-3.0759946846326768e-313, 10), exact(1)),
+    CX(cx_tanh, {34.93, -103.43}, about(1, 16), about(4.2647386222115566e-31, 15)),
+    CX(cx_tanh, {-15, 0.3}, about(-0.99999999999984554, 15), about(1.0567422756446588e-13, 15)),
+    CX(cx_tanh, {-355, 2}, exact(-1), about(-6.7753291706068928e-309, 10)),
     // Once infinite or NaN, now the true values: the squares of the quotient
     // and the doubled difference 2 (e^z - e^-z) carried past the range. The
     // tangent at 0.5 + 400i is i to 1.7e-348, which rounds to +0.

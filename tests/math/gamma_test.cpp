@@ -60,6 +60,34 @@ const Case kCases[] = {
     CX(cx_gamma, {1e-200, 0}, about(1e200, 14), kTiny),
     CX(cx_gamma, {-0.5, 150}, about(-7.8461622012393e-105, 11), about(1.7856702789075e-106, 10)),
     CX(cx_gamma, {2, 200}, about(8.9462808580052e-134, 11), about(2.4287116070211e-133, 11)),
+
+    // Once 0: left of -95 the reflection's |Gamma(1 - z)|^2 overflowed the
+    // doubles. Both sides of the plain evaluation's bound (mpmath).
+    CX(cx_gamma, {-100.5, 0}, about(-3.3536908198076786e-159, 12), kPosZero),
+    CX(cx_gamma, {-100.5, 0.5}, about(8.9914988565028858e-160, 12), about(-9.9114787750708483e-160, 12)),
+    CX(cx_gamma, {-169.5, 0}, about(5.6482208842233255e-306, 12), kPosZero),
+    CX(cx_gamma, {-95.5, 0.5}, about(-8.0974553540877274e-150, 12), about(9.3945077132512945e-150, 12)),
+    CX(cx_gamma, {-94.5, 0.5}, about(7.6860973245875232e-148, 12), about(-9.0122421429254248e-148, 12)),
+    // Once NaN: Gamma(1 - z) past the largest double, below -171.6; Gamma
+    // itself below the smallest subnormal further left (-1.2e-330).
+    CX(cx_gamma, {-172.00000001, 1e-8}, about(-2.3424126646548276e-304, 11), about(-2.3424110477469052e-304, 6)),
+    CX(cx_gamma, {-180.5, 0}, kNegZero, kPosZero),
+    // Once NaN: sin(pi z) overflows from |Im z| = 226 on, Gamma(1 - z) falls
+    // below the doubles from about 476, Gamma z itself from about 470.
+    CX(cx_gamma, {-3.8722, 306.0946}, about(5.088501095317161e-220, 11), about(1.085358775227742e-220, 11)),
+    CX(cx_gamma, {-0.5, 240}, about(1.5726270645861623e-166, 11), about(-1.1808244541925126e-166, 11)),
+    CX(cx_gamma, {0.25, -400}, about(-2.1287200811845521e-274, 11), about(7.1599743978777666e-274, 11)),
+    CX(cx_gamma, {-20.5, 450}, kNegZero, kNegZero),
+    CX(cx_gamma, {0.4, 480}, kTiny, kTiny),
+    CX(cx_gamma, {-1, 1e300}, kPosZero, kPosZero),
+    CX(cx_gamma, {-1e300, 1}, kPosZero, kPosZero),
+    // Once NaN: Windschitl's power e^X past its overflow, the product finite.
+    CX(cx_gamma, {171.5, 0.001}, about(9.4832421848115311e307, 11), about(4.8760083938456735e305, 11)),
+    // Where Gamma itself overflows off the real axis, the formula's infinite
+    // and NaN parts as they always were; on the axis, its real power's.
+    CX(cx_gamma, {172.5, 1}, kNaN, kNegInf),
+    CX(cx_gamma, {1e300, 1}, kPosInf, kNaN),
+    CX(cx_gamma, {172.5, 0}, kPosInf, kPosZero),
 };
 
 using ProjGamma = CxCase;

@@ -125,6 +125,49 @@ TEST(Wide, RealFunctionsOfDoublesAreTheCLibrarys)
     }
 }
 
+TEST(Wide, ExponentialsAreTheCLibrarysWhereTheyAreDoubles)
+{
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> arg(-708.3, 709.7), hyp(-710.4, 710.4);
+    for (int i = 0; i < 50000; ++i) {
+        double x = arg(rng), y = hyp(rng);
+        ASSERT_TRUE(SameBits(narrow(libm::exp(Wide(x))), libm::exp(x))) << x;
+        ASSERT_TRUE(SameBits(narrow(libm::cosh(Wide(y))), libm::cosh(y))) << y;
+        ASSERT_TRUE(SameBits(narrow(libm::sinh(Wide(y))), libm::sinh(y))) << y;
+    }
+    for (double x : {0.0, -0.0, double(INFINITY), -double(INFINITY), double(NAN), 1e-300, 5e-324}) {
+        EXPECT_TRUE(SameBits(narrow(libm::exp(Wide(x))), libm::exp(x))) << x;
+        EXPECT_TRUE(SameBits(narrow(libm::cosh(Wide(x))), libm::cosh(x))) << x;
+        EXPECT_TRUE(SameBits(narrow(libm::sinh(Wide(x))), libm::sinh(x))) << x;
+    }
+}
+
+TEST(Wide, ExponentialsPastTheDoubleRangeGiveTheirValue)
+{
+    // Against x87 long doubles, whose exponent reaches e^11356.
+    std::mt19937_64 rng(9);
+    std::uniform_real_distribution<double> beyond(709.8, 11000);
+    for (int i = 0; i < 20000; ++i) {
+        double x = beyond(rng) * (rng() & 1 ? -1 : 1), h = std::fabs(x) < 710.5 ? 710.5 : x;
+        ASSERT_TRUE(Close(libm::exp(Wide(x)), std::exp(static_cast<long double>(x)), 2)) << x;
+        ASSERT_TRUE(Close(libm::cosh(Wide(h)), std::cosh(static_cast<long double>(h)), 2)) << h;
+        ASSERT_TRUE(Close(libm::sinh(Wide(h)), std::sinh(static_cast<long double>(h)), 2)) << h;
+    }
+    // Below the normal results too, where the C library's are subnormal or zero.
+    EXPECT_TRUE(Close(libm::exp(Wide(-740.0)), std::exp(-740.0L), 2));
+    EXPECT_TRUE(Close(libm::exp(Wide(-800.0)), std::exp(-800.0L), 2));
+    // A product brings a part back: cos(1.5) e^710 is 1.58e307.
+    Wide part = Wide(std::cos(1.5)) * libm::exp(Wide(710.0));
+    EXPECT_TRUE(std::isfinite(narrow(part)));
+    EXPECT_TRUE(Close(part, std::cos(1.5) * std::exp(710.0L), 3));
+    // Past every exponent a value holds (e^(2^25)): an infinity or a zero.
+    EXPECT_EQ(narrow(libm::exp(Wide(1e300))), INFINITY);
+    EXPECT_EQ(narrow(libm::exp(Wide(-1e300))), 0.0);
+    EXPECT_EQ(narrow(libm::cosh(Wide(-1e300))), INFINITY);
+    EXPECT_EQ(narrow(libm::sinh(Wide(-1e300))), -INFINITY);
+    EXPECT_EQ(narrow(libm::sinh(Wide(-1e10))), -INFINITY);
+}
+
 TEST(Wide, RealFunctionsBeyondTheDoubleRangeGiveTheirValue)
 {
     const struct {

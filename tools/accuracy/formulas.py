@@ -314,6 +314,7 @@ def _ieee_div(x, y):
 # the names of the guarded regions it passed through (see mark()).
 MET = set()
 TINY_NORMAL = 2.0 ** -1022
+DBL_MAX = 1.7976931348623157e308
 
 
 def _all_finite(*xs):
@@ -475,14 +476,15 @@ def near_unit_circle(z):
 
 
 def phase_cancels(z, c, phi):
-    """phi = c theta within 2^-9 of itself of a nonzero multiple of pi/2, z not
-    zero and its squared modulus finite, and not a diagonal with an even c
-    (there the part is exactly 0 and the polar form's residue stays)."""
-    s = z.re * z.re + z.im * z.im
-    if not (math.isfinite(s) and s != 0 and abs(phi) < 2.0 ** 50):
+    """phi = c theta = t pi/2 with t within 2^-9 of itself of a nonzero
+    integer, z not zero and its squared modulus finite, and not a diagonal
+    with an even c (there the part is exactly 0 and the polar form's residue
+    stays)."""
+    t = phi * 0.63661977236758134
+    if not (math.isfinite(t) and abs(t - float(round(t))) < 2.0 ** -9 * abs(t)):
         return False
-    k = float(round(phi * 0.63661977236758134))
-    if not abs(phi - k * 1.5707963267948966) < 2.0 ** -9 * abs(phi):
+    s = z.re * z.re + z.im * z.im
+    if not (math.isfinite(s) and s != 0):
         return False
     return not (abs(z.re) == abs(z.im) and math.fmod(c, 2.0) == 0)
 
@@ -508,17 +510,25 @@ REGION_TESTS = [
      "|z|² within 2^-9 of 1: log|z| as log1p(|z|² − 1)/2, |z|² − 1 from exact squares "
      "(the logarithm of every formula: cx_log, cx_log10, the complex power, the inverse "
      "functions, Gamma)"),
-    ("pow_of", "near the unit circle", lambda v: abs(v.w.re) >= 2.0 ** 9 and near_unit_circle(v.z),
+    ("pow_of", "near the unit circle",
+     lambda v: 2.0 ** 9 <= abs(v.w.re) < math.inf and near_unit_circle(v.z),
      "real c with |c| ≥ 2^9 and |z|² within 2^-9 of 1: |z|^c as e^(c log|z|) from the exact "
      "|z|² − 1, the phase as below"),
     ("pow_of", "phase near a quarter turn", lambda v: phase_cancels(v.z, v.w.re, v.phi),
-     "real c, c·θ within 2^-9|c·θ| of a nonzero multiple of π/2: θ taken apart into quarter "
+     "real c, c·θ within 2^-9 of itself of a nonzero multiple of π/2: θ taken apart into quarter "
      "turns and an octant angle in two doubles, c·θ into quarter turns and a rest ≤ π/4 "
      "(cx_sqrt near the negative real axis, integral powers near the axes)"),
     ("sinh_of", "small Re z", lambda v: small_real_part(v.z),
      "0 < |Re z| < 2^-9: the real part of e^z − e^−z as cos y·2 sinh x"),
     ("cosh_of", "small Re z", lambda v: small_real_part(v.z) and v.z.im != 0,
      "0 < |Re z| < 2^-9, Im z ≠ 0: the imaginary part of e^z + e^−z as sin y·2 sinh x"),
+    ("cx_tan", "large Im z", lambda v: v.z.im != 0 and 4 <= abs(v.z.im) <= DBL_MAX,
+     "4 ≤ |Im z|: the real part sin x cos x (cosh² y − sinh² y)/|cos z|² as "
+     "sin x cos x/|cos z|²; beyond |Im z| = 512, where the parts are ±0 and ±1, "
+     "evaluated at ±512"),
+    ("cx_tanh", "large Re z", lambda v: v.z.im != 0 and 4 <= abs(v.z.re) <= DBL_MAX,
+     "4 ≤ |Re z|: the imaginary part sin y cos y (cosh² x − sinh² x)/|cosh z|² as "
+     "sin y cos y/|cosh z|²; beyond |Re z| = 512 evaluated at ±512"),
     ("asin_of", "next to [-1, 1]", lambda v: asin_steps(v.z.re, v.z.im)[0],
      "Im z² < 2^-16 Re(1 − z²) (|Im asin z| below about 2^-8), both parts of z below 2^-8, or "
      "near a branch point: log|a| as log1p(t)/4, t = (|a|² − |b|²)/|b|², b = 1/a, "
