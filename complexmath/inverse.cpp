@@ -105,7 +105,7 @@ static bool near_segment(double x, double y, double h)
 // above 2^7.
 static bool cancelling(double x, double y)
 {
-    return (y > 0 || (y == 0 && x < 0)) && libm::fabs(x) + libm::fabs(y) > 8;
+    return libm::fabs(x) + libm::fabs(y) > 8 && (y > 0 || (y == 0 && x < 0));  // the size first: it falls through
 }
 
 // The steps of asin at z = (x, y); asinh's are asin's at (y, -x). With
