@@ -4,7 +4,7 @@
 //   cx_asin({2, 0})       ~= 1.57079632679 - 1.31695789692i
 //   cx_atanh({-1, 0})     == -inf + NaN i, a singular point
 //   cx_asin({0, 1e-20})   == 0 + 1e-20i
-//   cx_atan({1e300, 1})   ~= 1.57079632679 + 1e-300i
+//   cx_atan({1, 1e300})   ~= 1.57079632679 + 1e-300i
 //
 // Each formula ends in the logarithm of a value a whose modulus is 1 where
 // the function is real, and which is a small difference of two large terms

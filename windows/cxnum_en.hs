@@ -414,7 +414,7 @@ Arcsine
 z : a complex value
 
 %inst
-Gives -i*log(i*z + sqrt(1 - z*z)). On the cut beyond +-1 the value does not depend on the sign of a zero imaginary part: asin(2) is 1.5708-1.31696i, asin(-2) is -1.5708+1.31696i. asin(1) is pi/2, asin(-1) is -pi/2-0i. The formula is followed as written, so a real part of rounding size may stand where the exact value has none. Where its steps would cancel the digits of the result, they are computed in identical forms that do not: near +-1 (both parts of 1 - z*z below 2^-20) 1 - z*z from exact squares, for small z (both parts below 2^-8) the real part of the logarithm from log1p, and where i*z and sqrt(1 - z*z) cancel (im > 0 away from 0, and the negative real axis beyond -1) their sum as 1/(sqrt(1 - z*z) - i*z). So asin(cx_make(1e-20, 1e-20)) is 1e-020+1ie-020. Parts beyond 2^250 or below 2^-250 are carried past the double range.
+Gives -i*log(i*z + sqrt(1 - z*z)). On the cut beyond +-1 the value does not depend on the sign of a zero imaginary part: asin(2) is 1.5708-1.31696i, asin(-2) is -1.5708+1.31696i. asin(1) is pi/2, asin(-1) is -pi/2-0i. Where a step would cancel the digits of a part of the result, it is computed in an identical form that does not: next to the segment from -1 to 1 (im*im below 2^-16 of the real part of 1 - z*z, where the imaginary part is below about 2^-8) and for small z (both parts below 2^-8), the real part of the logarithm from log1p, so that asin(0.5) is pi/6 with an imaginary part of exactly 0; within about 2^-11 of +-1 (both parts of 1 - z*z below 2^-10), 1 - z*z from exact squares; and where i*z and sqrt(1 - z*z) cancel (im > 0 with |re| + |im| beyond 8, and the negative real axis beyond -8), their sum as 1/(sqrt(1 - z*z) - i*z). So asin(cx_make(1e-20, 1e-20)) is 1e-020+1ie-020. Parts beyond 2^250 or below 2^-250 are carried past the double range.
 
 Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
 
@@ -438,7 +438,7 @@ Arccosine
 z : a complex value
 
 %inst
-Gives pi/2 - cx_asin(z), part by part (a zero imaginary part of cx_asin(z) gives +0). acos(2) is +0+1.31696i, acos(-2) is pi-1.31696i, acos(1) is 0, acos(-1) is pi, acos(0) is pi/2. cx_asin's care carries over, and near 1, where the arccosine is small, 1 - z*z is formed exactly from 2^-12 on. pi/2 is the double 1.5707963267948966, which lies 6.1e-17 below pi/2, and the real part next to z = 1 is only as exact as that.
+Gives pi/2 - cx_asin(z), part by part (a zero imaginary part of cx_asin(z) gives +0). acos(2) is +0+1.31696i, acos(-2) is pi-1.31696i, acos(1) is 0, acos(-1) is pi, acos(0) is pi/2. cx_asin's care carries over. pi/2 is the double 1.5707963267948966, which lies 6.1e-17 below pi/2, and the real part where it is small (next to z = 1 and next to the real axis beyond 1) is only as exact as that: below about 1e-9 it is mostly the rounding of cx_asin's real part against that double.
 
 Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
 
@@ -462,7 +462,7 @@ Arctangent
 z : a complex value
 
 %inst
-Gives (i/2)*log((1 - i*z)/(1 + i*z)). At the singular points: atan(i) is NaN+NaN*i and atan(-i) is NaN-inf*i. On the cut beyond +-i: atan(2i) is 1.5708+0.549306i, atan(-2i) is -1.5708-0.549306i. For small z (both parts below 2^-8) the real part of the logarithm comes from log1p; beyond |im| of 2^53 the quotient's imaginary part is taken from its exact value -2*re, which keeps the sign of the result: atan(cx_make(1, 1e17)) is 1.5708. Parts beyond 2^250 or below 2^-250 are carried past the double range.
+Gives (i/2)*log((1 - i*z)/(1 + i*z)). At the singular points: atan(i) is NaN+NaN*i and atan(-i) is NaN-inf*i. On the cut beyond +-i: atan(2i) is 1.5708+0.549306i, atan(-2i) is -1.5708-0.549306i. Where the quotient's modulus is near 1, next to the real axis and at large z (4*|im| below 2^-5 of |1 + i*z|^2), the real part of the logarithm comes from log1p of the exact |1 - i*z|^2 - |1 + i*z|^2 = 4*im, so that the small imaginary part keeps its digits: atan(cx_make(1, 1e300)) is 1.5708+1ie-300. There, beyond |im| of 2^53, the quotient's imaginary part is taken from its exact value -2*re, which keeps the sign of the result: atan(cx_make(1, 1e17)) is 1.5708+1ie-017. Parts beyond 2^250 or below 2^-250 are carried past the double range.
 
 Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
 
@@ -560,7 +560,7 @@ Inverse hyperbolic sine
 z : a complex value
 
 %inst
-Gives log(z + sqrt(z*z + 1)). On the cut beyond +-i: asinh(2i) is 1.31696+1.5708i, asinh(-2i) is -1.31696-1.5708i, for either sign of a zero real part. As in cx_asin, steps that would cancel are computed in identical forms: near +-i, for small z, and where z and sqrt(z*z + 1) cancel (re < 0 away from 0), their sum as 1/(sqrt(z*z + 1) - z). Parts beyond 2^250 or below 2^-250 are carried past the double range.
+Gives log(z + sqrt(z*z + 1)). On the cut beyond +-i: asinh(2i) is 1.31696+1.5708i, asinh(-2i) is -1.31696-1.5708i, for either sign of a zero real part. As in cx_asin, steps that would cancel are computed in identical forms: next to the segment from -i to i (re*re below 2^-16 of the real part of z*z + 1) and for small z, the real part of the logarithm from log1p; within about 2^-11 of +-i, z*z + 1 from exact squares; and where z and sqrt(z*z + 1) cancel (re < 0 with |re| + |im| beyond 8, and the negative imaginary axis beyond -8i), their sum as 1/(sqrt(z*z + 1) - z). Parts beyond 2^250 or below 2^-250 are carried past the double range.
 
 Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
 
@@ -583,7 +583,7 @@ Inverse hyperbolic cosine
 z : a complex value
 
 %inst
-Gives log(z + sqrt(z - 1)*sqrt(z + 1)). acosh(1) is 0, acosh(-1) is pi*i, acosh(0) is pi/2*i, acosh(-2) is 1.31696+pi*i. acosh(0.5) is pi/3*i with a real part of rounding size. Near 1 (both parts of z - 1 below 2^-18), where the logarithm's argument has a modulus near 1, its real part comes from log1p: acosh(cx_make(1, 1e-300)) is 1e-150+1ie-150.
+Gives log(z + sqrt(z - 1)*sqrt(z + 1)). acosh(1) is 0, acosh(-1) is pi*i, acosh(0) is pi/2*i, acosh(-2) is 1.31696+pi*i, acosh(0.5) is pi/3*i. Next to the segment from -1 to 1 (im*im below 2^-12 of 1 - re*re + im*im, where the real part is below about 2^-6) and near +-1 (both parts within 2^-14 of it), where the logarithm's argument has a modulus near 1, its real part comes from log1p of the exact |z + m|^2 - |z - m|^2 = 4*Re(m*conj(z)), m = sqrt(z - 1)*sqrt(z + 1): acosh(cx_make(1, 1e-300)) is 1e-150+1ie-150 and acosh(cx_make(0.3, 0.003)) is 0.00314485+1.26611i. Parts beyond 2^500 or below 2^-500 are carried past the double range.
 
 Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
 
@@ -606,7 +606,7 @@ Inverse hyperbolic tangent
 z : a complex value
 
 %inst
-Gives (1/2)*log((1 + z)/(1 - z)). At the singular points: atanh(1) is NaN+NaN*i and atanh(-1) is -inf+NaN*i. On the cut beyond +-1: atanh(2) is 0.549306-1.5708i, atanh(-2) is -0.549306+1.5708i. For small z the real part of the logarithm comes from log1p; beyond |re| of 2^53 the quotient's imaginary part is taken from its exact value 2*im: atanh(cx_make(1e17, 1)) is 1.5708i. Parts beyond 2^250 or below 2^-250 are carried past the double range.
+Gives (1/2)*log((1 + z)/(1 - z)). At the singular points: atanh(1) is NaN+NaN*i and atanh(-1) is -inf+NaN*i. On the cut beyond +-1: atanh(2) is 0.549306-1.5708i, atanh(-2) is -0.549306+1.5708i. Where the quotient's modulus is near 1, next to the imaginary axis and at large z (4*|re| below 2^-5 of |1 - z|^2), the real part of the logarithm comes from log1p of the exact |1 + z|^2 - |1 - z|^2 = 4*re: atanh(cx_make(1e300, 1)) is 1e-300+1.5708i. There, beyond |re| of 2^53, the quotient's imaginary part is taken from its exact value 2*im: atanh(cx_make(1e17, 1)) is 1e-017+1.5708i. Parts beyond 2^250 or below 2^-250 are carried past the double range.
 
 Errors: 5 when the argument is missing, 6 when it is not a complex value, 32 when "(" or ")" is missing or there is a surplus argument.
 

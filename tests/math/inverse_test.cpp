@@ -21,10 +21,11 @@ const Case kCases[] = {
     CX(cx_acosh, {1, 1}, about(1.06127506191, 12), about(0.904556894302, 12)),
     CX(cx_atanh, {1, 1}, about(0.402359478109, 12), about(1.0172219679, 12)),
 
-    // Inside the real domain, a residue where a zero would be exact.
-    CX(cx_asin, {0.5, 0}, about(0.523598775598, 12), kTiny),
-    CX(cx_acosh, {0.5, 0.0}, kTiny, about(1.0471975512, 12)),
-    CX(cx_acosh, {0.5, -0.0}, kTiny, about(1.0471975512, 12)),
+    // Inside the real domain the small part's log1p gives the exact zero
+    // (the plain formula left a residue of 2^-53).
+    CX(cx_asin, {0.5, 0}, about(0.523598775598, 12), kPosZero),
+    CX(cx_acosh, {0.5, 0.0}, kPosZero, about(1.0471975512, 12)),
+    CX(cx_acosh, {0.5, -0.0}, kPosZero, about(1.0471975512, 12)),
 
     // Branch cuts: the square roots turn negative reals by exact quarter
     // turns, so both signs of the zero land on the same side.
@@ -107,17 +108,19 @@ const Case kCases[] = {
     CX(cx_acosh, {1, 1e-300}, about(1e-150, 14), about(1e-150, 14)),
     // The arccosine's real part carries the constant's own 6.1e-17 below pi/2.
     CX(cx_acos, {1, 1e-20}, about(1e-10, 7), about(-1e-10, 14)),
-    // Beyond 2^53 the quotient's imaginary part, and the sign of the result, are kept.
-    CX(cx_atan, {1, 1e17}, near(kHalfPi, 1e-15), kTiny),
-    CX(cx_atan, {-1, -1e17}, near(-kHalfPi, 1e-15), kTiny),
-    CX(cx_atanh, {1e17, 1}, kTiny, near(kHalfPi, 1e-15)),
-    CX(cx_atanh, {-1e17, -1}, kTiny, near(-kHalfPi, 1e-15)),
+    // Beyond 2^53 the quotient's imaginary part, and the sign of the result,
+    // are kept; the small part is log1p's (it was 0).
+    CX(cx_atan, {1, 1e17}, near(kHalfPi, 1e-15), near(1.0000000000000001e-17, 4e-15)),
+    CX(cx_atan, {-1, -1e17}, near(-kHalfPi, 1e-15), near(-1.0000000000000001e-17, 4e-15)),
+    CX(cx_atanh, {1e17, 1}, near(1.0000000000000001e-17, 4e-15), near(kHalfPi, 1e-15)),
+    CX(cx_atanh, {-1e17, -1}, near(-1.0000000000000001e-17, 4e-15), near(-kHalfPi, 1e-15)),
 
     // Parts once far off on their own, hidden beside a larger other part:
     // now each within a few ulps of its true value (mpmath). Where |q|^2 of
     // atan and atanh is within 2^-5 of 1 (next to an axis and at large |z|),
     // log|q| from log1p of the quotient's exact |n|^2 - |d|^2.
     CX(cx_atanh, {1e300, 1}, near(1e-300, 4e-15), near(kHalfPi, 1e-15)),
+    CX(cx_atan, {1, 1e300}, near(kHalfPi, 1e-15), near(1e-300, 4e-15)),
     CX(cx_atanh, {1e16, 0.0}, near(9.9999999999999998e-17, 4e-15), near(-kHalfPi, 1e-15)),
     CX(cx_atanh, {-5.614223241898489, -544551613.393077}, near(-1.8932657550925744e-17, 4e-15),
        near(-1.5707963249585235, 1e-15)),
