@@ -158,8 +158,11 @@ Wide log(Wide x)
 
 Wide atan2(Wide y, Wide x)
 {
-    if (fits(y) && fits(x))
-        return Wide(atan2(narrow(y), narrow(x)));
+    if (fits(y) && fits(x)) {  // the C library's result, but where it underflows: y / x below
+        double t = atan2(narrow(y), narrow(x));
+        if (held(t) || wide::special(y) || wide::special(x))
+            return Wide(t);
+    }
     // A zero, infinite or NaN part: only the other's sign counts.
     if (wide::special(y) || wide::special(x))
         return Wide(atan2(unit(y), unit(x)));

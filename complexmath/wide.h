@@ -171,7 +171,7 @@ inline Exact two_prod(double a, double b)
 
 // Real functions of wide values, beside the C library's functions of doubles.
 // A value that is a double gets the C library's own result wherever that is
-// one (a normal double for exp, a finite one for cosh and sinh); the others
+// one (a normal double for exp and atan2, a finite one for cosh and sinh); the others
 // get the function's value, also where it lies beyond the double range:
 // exp(800) is about 1.3 * 2^1154, which cos y can bring back into range.
 namespace libm {
