@@ -436,10 +436,11 @@ template <class T>
    r^c (cos c theta, sin c theta), r = sqrt(a^2 + b^2) and theta = atan2(b, a).
    Near the unit circle with |c| >= 2^9 (|z|^2 within 2^-9 of 1): r^c as
    e^(c log|z|) from the exact |z|^2 - 1 (power_modulus), and the phase
-   carefully, as |c theta| may be far beyond 2^32. Wherever c theta lies near
-   a multiple of pi/2 (within 2^-9 of itself; a part then cancels: the square
-   root near the negative real axis, integral powers near the axes) and there:
-   c theta taken apart exactly from theta in two doubles (power_phase). */
+   carefully, as |c theta| may be far beyond 2^32. Wherever c theta lies
+   within 2^-9 of itself of a nonzero multiple of pi/2, where a part cancels
+   (the square root near the negative real axis, integral powers near the
+   axes; and every c theta beyond 400 radians, whose reduction cancels): c
+   theta taken apart exactly from theta in two doubles (power_phase). */
 template <class T>
 ComplexOf<T> pow_of(ComplexOf<T> z, Complex w)
 {
