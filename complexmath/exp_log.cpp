@@ -259,6 +259,19 @@ static Exact less_quarter_turns(Exact x, double k)
     return dd_plus(s, {-q.hi, -q.lo - k * kHalfPi3});
 }
 
+/* c j = n + f, j in -2..2: n integral, and f exact, |f| <= 1/2 (c j is exact;
+   from |c| = 2^52 on c is integral, f = 0 and n is c j mod 4) */
+static void quarter_turns(double c, int j, double* n, double* f)
+{
+    if (libm::fabs(c) < 0x1p52) {
+        *n = nearest(c * j);
+        *f = c * j - *n;
+    } else {
+        *n = quarter_index(c) * j;
+        *f = 0;
+    }
+}
+
 /* i^k (cos u, sin u) for u given as hi + lo */
 static Complex turned(double hi, double lo, int k)
 {
@@ -290,13 +303,8 @@ static Complex power_phase(double a, double b, double c)
         j = std::signbit(b) ? -2 : 2;
         x = -a, y = -b;
     }
-    double n = 0, f = 0;
-    if (libm::fabs(c) < 0x1p52) {
-        n = nearest(c * j);  // c j exact
-        f = c * j - n;
-    } else {
-        n = quarter_index(c) * j;  // c integral: (c mod 4) j = c j mod 4
-    }
+    double n, f;
+    quarter_turns(c, j, &n, &f);
     double d = libm::atan2(y, x);
     if (f == 0 && libm::fabs(c * d) < 0.75)
         return turned(c * d, 0, quarter_index(n));
@@ -324,6 +332,47 @@ static Complex scaled(ComplexOf<Wide> z)
 {
     int e = wide::special(z.re) ? z.im.e : wide::special(z.im) ? z.re.e : (z.re.e > z.im.e ? z.re.e : z.im.e);
     return {narrow(wide::make(z.re.m, z.re.e - e)), narrow(wide::make(z.im.m, z.im.e - e))};
+}
+
+/* (cos c theta, sin c theta) of a double z: power_phase of z scaled near 1 */
+static Complex careful_phase(Complex z, double c)
+{
+    Complex u = scaled(z);
+    return power_phase(u.re, u.im, c);
+}
+
+/* The same of a wide z. Where z lies within 2^-1000 of an axis, of itself,
+   scaling loses its angle t from the axis, y / x of the parts turned there;
+   where c j is integral, that angle is the whole phase beyond n quarter
+   turns: i^n (1, c t), c t carried wide. (Where f is not zero c t is far
+   below its last bit.) */
+static ComplexOf<Wide> careful_phase(ComplexOf<Wide> z, double c)
+{
+    Wide a = z.re, b = z.im;
+    if (!wide::special(a) && !wide::special(b) && (a.e - b.e > 1000 || b.e - a.e > 1000)) {
+        int j = 0;
+        Wide x = a, y = b;
+        if (b.e > a.e) {
+            j = b.m > 0 ? 1 : -1;
+            x = libm::fabs(b), y = b.m > 0 ? -a : a;
+        } else if (a.m < 0) {
+            j = b.m < 0 ? -2 : 2;
+            x = -a, y = -b;
+        }
+        double n, f;
+        quarter_turns(c, j, &n, &f);
+        if (f == 0) {
+            Wide u = Wide(c) * (y / x), one = Wide(1.0);
+            switch (quarter_index(n)) {
+            case 0: return {one, u};
+            case 1: return {-u, one};
+            case 2: return {-one, -u};
+            default: return {u, -one};
+            }
+        }
+    }
+    Complex u = scaled(z), e = power_phase(u.re, u.im, c);
+    return {Wide(e.re), Wide(e.im)};
 }
 
 /* |z|^c = e^(c log|z|) for |z|^2 within 2^-9 of 1 and |c| >= 2^9, where
@@ -379,7 +428,7 @@ template <class T>
     if (!circle &&
         (!(libm::isfinite(s) && s != 0) || (libm::fabs(z.re) == libm::fabs(z.im) && libm::fmod(c, 2.0) == 0)))
         return {libm::cos(phi) * r, libm::sin(phi) * r};
-    Complex u = scaled(z), e = power_phase(u.re, u.im, c);
+    auto e = careful_phase(z, c);
     return {T(e.re) * r, T(e.im) * r};
 }
 
@@ -387,10 +436,11 @@ template <class T>
    r^c (cos c theta, sin c theta), r = sqrt(a^2 + b^2) and theta = atan2(b, a).
    Near the unit circle with |c| >= 2^9 (|z|^2 within 2^-9 of 1): r^c as
    e^(c log|z|) from the exact |z|^2 - 1 (power_modulus), and the phase
-   carefully, as |c theta| may be far beyond 2^32. Wherever c theta lies near
-   a multiple of pi/2 (within 2^-9 of itself; a part then cancels: the square
-   root near the negative real axis, integral powers near the axes) and there:
-   c theta taken apart exactly from theta in two doubles (power_phase). */
+   carefully, as |c theta| may be far beyond 2^32. Wherever c theta lies
+   within 2^-9 of itself of a nonzero multiple of pi/2, where a part cancels
+   (the square root near the negative real axis, integral powers near the
+   axes; and every c theta beyond 400 radians, whose reduction cancels): c
+   theta taken apart exactly from theta in two doubles (power_phase). */
 template <class T>
 ComplexOf<T> pow_of(ComplexOf<T> z, Complex w)
 {

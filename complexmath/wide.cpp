@@ -86,7 +86,7 @@ Wide operator+(Wide x, Wide y)
     if (d > 60)  // y is below half an ulp of x: the double sum is x
         return wide::raw(x.m, x.e, x.e < -1022 ? sign(y.m) : 0);
     double t = y.m * wide::pow2(-d);
-    if (x.e < -1021) {  // the sum may lie below 2^-1022
+    if (static_cast<unsigned>(x.e + 1077) < 56u) {  // the sum may be a subnormal's, as above
         Exact s = two_sum(x.m, t);
         return wide::make(s.hi, x.e, sign(s.lo));
     }
@@ -158,8 +158,11 @@ Wide log(Wide x)
 
 Wide atan2(Wide y, Wide x)
 {
-    if (fits(y) && fits(x))
-        return Wide(atan2(narrow(y), narrow(x)));
+    if (fits(y) && fits(x)) {  // the C library's result, but where it underflows: y / x below
+        double t = atan2(narrow(y), narrow(x));
+        if (held(t) || wide::special(y) || wide::special(x))
+            return Wide(t);
+    }
     // A zero, infinite or NaN part: only the other's sign counts.
     if (wide::special(y) || wide::special(x))
         return Wide(atan2(unit(y), unit(x)));

@@ -57,8 +57,7 @@ constexpr int kHuge = 1 << 24;
 
 // m * 2^e for a finite nonzero m whose magnitude is within 2^-1000..2^1000,
 // brought to 1 <= |m| < 2 exactly; other m are zeros, infinities or NaN.
-// low is the sign of what rounding m dropped, kept below 2^-1022 only.
-inline Wide make(double m, int e, int low = 0)
+inline Wide make(double m, int e)
 {
     Wide w;
     uint64_t u = bits(m);
@@ -77,9 +76,16 @@ inline Wide make(double m, int e, int low = 0)
     } else if (w.e < -kHuge) {
         w.m = w.m * 0.0;  // a signed zero
         w.e = 0;
-    } else if (w.e < -1022) {
-        w.low = low;
     }
+    return w;
+}
+
+// The same with low, the sign of what rounding m dropped, kept below 2^-1022.
+inline Wide make(double m, int e, int low)
+{
+    Wide w = make(m, e);
+    if (w.e < -1022 && w.m != 0 && libm::isfinite(w.m))
+        w.low = low;
     return w;
 }
 
@@ -97,8 +103,8 @@ inline Wide raw(double m, int e, int low = 0)
 
 // Products and quotients whose result lies below 2^-1022, with the sign of
 // what rounding dropped (out of line: the rare case).
-Wide product_below(Wide x, Wide y);
-Wide quotient_below(Wide x, Wide y);
+[[gnu::cold]] Wide product_below(Wide x, Wide y);
+[[gnu::cold]] Wide quotient_below(Wide x, Wide y);
 
 }  // namespace wide
 
@@ -118,18 +124,20 @@ bool fits(Wide x);
 
 inline Wide operator-(Wide x) { return wide::raw(-x.m, x.e, -x.low); }
 
-// A product of mantissas is below 2 * 2, a quotient above 1 / 2: below these
-// exponents the result may lie below 2^-1022.
-inline Wide operator*(Wide x, Wide y)
+// A product of mantissas is below 2 * 2, a quotient above 1 / 2: for these
+// exponents the result may be a subnormal's, from 2^-1076 (which rounds to
+// 0 or to the least subnormal) to 2^-1022. Below, narrowing gives a zero
+// whatever the rounding dropped.
+[[gnu::always_inline]] inline Wide operator*(Wide x, Wide y)
 {
-    if (x.e + y.e < -1022)
+    if (static_cast<unsigned>(x.e + y.e + 1077) < 55u)
         return wide::product_below(x, y);
     return wide::make(x.m * y.m, x.e + y.e);
 }
 
-inline Wide operator/(Wide x, Wide y)
+[[gnu::always_inline]] inline Wide operator/(Wide x, Wide y)
 {
-    if (x.e - y.e < -1021)
+    if (static_cast<unsigned>(x.e - y.e + 1076) < 55u)
         return wide::quotient_below(x, y);
     return wide::make(x.m / y.m, x.e - y.e);
 }
@@ -171,7 +179,7 @@ inline Exact two_prod(double a, double b)
 
 // Real functions of wide values, beside the C library's functions of doubles.
 // A value that is a double gets the C library's own result wherever that is
-// one (a normal double for exp, a finite one for cosh and sinh); the others
+// one (a normal double for exp and atan2, a finite one for cosh and sinh); the others
 // get the function's value, also where it lies beyond the double range:
 // exp(800) is about 1.3 * 2^1154, which cos y can bring back into range.
 namespace libm {

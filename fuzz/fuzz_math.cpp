@@ -345,10 +345,10 @@ struct Unary {
 static const Unary unary[] = {
     // function   name     symmetric  finite    reference  value  parts
     {cx_conj, "conj", true, kAlways, nullptr, false, false},
-    {cx_log, "log", true, kOffZero, clogq, false, false},
-    {cx_log10, "log10", true, kOffZero, QuadLog10, false, false},
-    {cx_exp, "exp", true, kExpRe, cexpq, false, true},
-    {cx_sqrt, "sqrt", true, kAlways, csqrtq, false, false},
+    {cx_log, "log", true, kOffZero, clogq, false, true},
+    {cx_log10, "log10", true, kOffZero, QuadLog10, false, true},
+    {cx_exp, "exp", true, kExpRe, cexpq, true, true},
+    {cx_sqrt, "sqrt", true, kAlways, csqrtq, false, true},
     {cx_sin, "sin", true, kCoshIm, csinq, true, true},
     {cx_cos, "cos", true, kCoshIm, ccosq, true, true},
     {cx_tan, "tan", true, kAlways, ctanq, true, true},

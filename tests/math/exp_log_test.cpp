@@ -112,6 +112,12 @@ const Case kCases[] = {
        near(4.3634848458542858e+147, 1e-15)),
     CX(cx_sqrt, {-0.5, 1e-20}, near(7.0710678118654749e-21, 1e-15), near(0.70710678118654752, 1e-15)),
     CX(cx_sqrt, {-1e-20, 1e-310}, near(4.9999999999999849e-301, 1e-15), near(9.9999999999999997e-11, 1e-15)),
+    // Past 2^500, an angle from the axis below the double range: carried wide
+    // in the phase, and in atan2 where the C library's underflows.
+    CX(cx_sqrt, {-0x1.8635500003d3dp+1012, 0x1.9p-63}, near(0x1.43fd77a6ea16dp-570, 1e-15),
+       near(0x1.3c0f1ccd9efbcp+506, 1e-15)),
+    CX(cx_sqrt, {0x1.ddfffffffffp+788, 0x1.1717171717171p-501}, near(0x1.5dcfb673b0581p+394, 1e-15),
+       near(0x1.987d3e2fddfa3p-897, 1e-15)),
     // Real powers whose phase lies near a quarter turn: near the axes, and
     // near a diagonal with an exponent near 2.
     CX(cx_pow, {-2, 1e-20}, {2, 0}, exact(4), near(-3.9999999999999998e-20, 1e-15)),
@@ -129,6 +135,12 @@ const Case kCases[] = {
     CX(cx_pow, {0.6, 0.8}, {1e15, 0}, near(-0.19942843543873246, 1e-14), near(1.0028150660125563, 1e-14)),
     CX(cx_pow, {0.6, 0.8}, {600, 0}, near(-0.95072475011001945, 1e-15), near(-0.31003620680215355, 1e-15)),
     CX(cx_pow, {1, 0x1p-26}, {0x1p70, 0}, kPosInf, kPosInf),  // e^131072 times a cosine and a sine, not 1
+    // e^710 beyond the largest double, its cosine and sine within it; where a
+    // part of the exact value overflows, the formula in doubles as before.
+    CX(cx_exp, {710, 0.785}, near(1.5803016909637159e+308, 1e-15), near(1.579043755180691e+308, 1e-15)),
+    CX(cx_exp, {710, -0.785}, near(1.5803016909637159e+308, 1e-15), near(-1.579043755180691e+308, 1e-15)),
+    CX(cx_exp, {709.9, 2}, kNegInf, kPosInf),  // true -8.4e307 + 1.84e308i
+    CX(cx_exp, {800, 0}, kPosInf, kNaN),
     // |z|^c beyond the largest double, its cosine and sine within it.
     CX(cx_pow, {0x1.e81b88fc05459p+399, 0x1.35290460bfab5p+398}, {0x1.47be76c8b4396p+1, 0},
        near(1.4603160747340838e+308, 1e-15), near(1.4600450260977612e+308, 1e-15)),
