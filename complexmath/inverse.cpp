@@ -102,21 +102,22 @@ static bool near_segment(double x, double y, double h)
 // costs a part up to about three times that in ulps: the half-plane y > 0
 // and the negative real axis (where sqrt(1 - z^2) is +i sqrt(x^2 - 1),
 // whatever the sign of y's zero); beyond 8 in |x| + |y|, where that is
-// above 2^7.
+// above 2^7. The size is tested first: ordinary arguments fall through it,
+// where y's sign would be a branch they take either way.
 static bool cancelling(double x, double y)
 {
-    return libm::fabs(x) + libm::fabs(y) > 8 && (y > 0 || (y == 0 && x < 0));  // the size first: it falls through
+    return libm::fabs(x) + libm::fabs(y) > 8 && (y > 0 || (y == 0 && x < 0));
 }
 
 // The steps of asin at z = (x, y); asinh's are asin's at (y, -x). With
 // w = 1 - z^2 as the formula forms it, next to the segment |Im asin z| is
-// about |y| / sqrt(w.re): where y^2 < 2^-16 w.re it is below 2^-8, and the
-// plain log|a|, within an ulp or two of 1 of it, would cost about
-// 1.3 / |Im asin z| ulps of it, above 2^8: log1p there, and where both
-// parts of z are below 2^-8, where all of asin z is small. Where both parts of w are below 2^-10 (within
-// about 2^-11 of +-1), its plain real part would cost up to 1 / (2 |w|)
-// ulps of a part: exact squares there, and log1p with them (|Im asin| is
-// below 2^-5 there).
+// about |y| / sqrt(w.re), and the plain log|a|, within an ulp or two of 1
+// of it, costs about 1.3 / |Im asin z| ulps of it: log1p where y^2 < 2^-16
+// w.re, |Im asin z| below about 2^-8, and where both parts of z are below
+// 2^-8, where all of asin z is small. Where both parts of w are below 2^-10
+// (within about 2^-11 of +-1) its plain real part would cost up to about
+// 0.7 / |w| ulps of a part: exact squares there, and log1p with them
+// (|Im asin z| is below 2^-5 there).
 static Steps asin_steps(double x, double y)
 {
     Complex t = cmul(Complex{x, y}, Complex{x, y});
@@ -145,9 +146,10 @@ Complex cx_asin(Complex z)
 }
 
 /* acos z = (h - a.re, 0 - a.im), a = asin z, h = 1.5707963267948966.
-   Where the real part is small (next to the ray z > 1) it keeps the
-   rounding of a.re against h; below about 1.6e-10 the 6.1e-17 by which h
-   falls short of pi/2 is more than 2^32 ulps of it, the formula's own. */
+   Where the real part is small (next to the ray z >= 1) it keeps the
+   rounding of a.re against h, half an ulp of h: with the 6.1e-17 by which h
+   falls short of pi/2 that is more than 2^32 ulps of it below about
+   1.8e-10, and the constant alone is below 6.4e-11, the formula's own. */
 Complex cx_acos(Complex z)
 {
     Complex a = cx_asin(z);
@@ -158,7 +160,7 @@ Complex cx_acos(Complex z)
    |q|^2 = 1 + t, t = -4u / |1 + iz|^2. Careful: log|q| = log1p(t) / 2; and
    once |u| passes 2^53, 1 -+ u round to -+u and the quotient's imaginary
    numerator -2v is lost with the sign of the result's real part: it is
-   taken as -2v there (|t| <= 2^-51, a careful region). */
+   taken as -2v there (|t| <= 2^-51, inside the careful region). */
 template <class T>
 [[gnu::always_inline]] static inline ComplexOf<T> atan_of(ComplexOf<T> z, bool careful)
 {
@@ -260,8 +262,10 @@ template <class T>
 // but a, a sum with a product of two roots, carries more rounding than
 // asin's: the plain log|a| costs about 5 / Re acosh z ulps of it. log1p
 // where y^2 < 2^-12 (1 - x^2 + y^2), Re acosh z below about 2^-6, and within
-// 2^-14 of +-1 in both parts, where it is below about 2^-6 too; nothing
-// else cancels (z - 1 and z + 1 are exact there).
+// 2^-14 of +-1 in both parts, where it is below about 2^-6 too. Nothing
+// else cancels: z - 1 and z + 1 are exact there, and the root of the one
+// next to the negative real axis keeps its small real part (pow_of's
+// careful phase), which Re(m conj(z)) needs.
 static Steps acosh_steps(double x, double y)
 {
     bool ends = libm::fabs(y) < 0x1p-14 && libm::fabs(libm::fabs(x) - 1) < 0x1p-14;
