@@ -3,7 +3,7 @@
 #
 #   tools/deps.sh build    compilers, CMake, GoogleTest sources
 #   tools/deps.sh test     everything the full test run uses
-#   tools/deps.sh bench    Google Benchmark and valgrind, for bench/run.sh
+#   tools/deps.sh bench    Google Benchmark, valgrind and Python, for bench/run.sh
 #   tools/deps.sh windows  the cross compiler, Wine and the tools of the DLL's checks
 set -euo pipefail
 
@@ -11,9 +11,10 @@ build=(cmake ninja-build g++ g++-multilib googletest)
 # AddressSanitizer and UndefinedBehaviorSanitizer, 64- and 32-bit; clang
 # with libFuzzer for the fuzz targets.
 sanitize=(lib32asan8 lib32ubsan1 clang libclang-rt-14-dev)
-# Google Benchmark (Debian builds it for x86-64 here) and callgrind, for the
+# Google Benchmark (Debian builds it for x86-64 here), callgrind and Python (which
+# reads its counts), for the
 # benchmarks; the test run builds the bench programs and checks them.
-bench=(libbenchmark-dev valgrind)
+bench=(libbenchmark-dev valgrind python3)
 # The Windows DLL: the mingw-w64 cross compiler (its binutils come with it),
 # 32-bit Wine (wine32 is an i386 package), and clang, lld and llvm for the
 # conformance host, which is built in the runtime's own ABI.
@@ -23,7 +24,7 @@ windows=(g++-mingw-w64-i686 wine wine32:i386 clang lld llvm)
 # pictures scripts save against their PNGs (tools/bmp2png.py) and the
 # Japanese help's code page 932 with its own codec (windows/check_help.py).
 accuracy=(python3 python3-mpmath python3-matplotlib)
-test=("${build[@]}" "${sanitize[@]}" libbenchmark-dev "${windows[@]}" "${accuracy[@]}")
+test=("${build[@]}" "${sanitize[@]}" libbenchmark-dev valgrind "${windows[@]}" "${accuracy[@]}")
 
 case ${1:-build} in
 build) wanted=("${build[@]}") ;;
