@@ -70,3 +70,15 @@ void cx_div_careful(Complex* left, const Complex* right)
         n.im = dot(p.im, q.re, -p.re, q.im);
     *left = narrow(ComplexOf<Wide>{n.re / s, n.im / s});
 }
+
+Complex cx_mul_careful(Complex p, Complex q)
+{
+    cx_mul_careful(&p, &q);
+    return p;
+}
+
+Complex cx_div_careful(Complex p, Complex q)
+{
+    cx_div_careful(&p, &q);
+    return p;
+}

@@ -102,6 +102,8 @@ Complex cx_gamma(Complex z);
 // exact products.
 [[gnu::cold]] void cx_mul_careful(Complex* left, const Complex* right);
 [[gnu::cold]] void cx_div_careful(Complex* left, const Complex* right);
+[[gnu::cold]] Complex cx_mul_careful(Complex p, Complex q);
+[[gnu::cold]] Complex cx_div_careful(Complex p, Complex q);
 
 #include "lanes.h"
 
@@ -111,8 +113,8 @@ Complex cx_gamma(Complex z);
 inline void cx_mul_to(Complex* left, const Complex* right)
 {
 #if defined(__SSE2__)
-    lanes::Result r = lanes::mul(left, right, kSquare);
-    if (r.plain)
+    lanes::Result r = lanes::mul(left, right);
+    if (lanes::quick(r, kSquare) || lanes::plain(r, kSquare))
         return lanes::store(left, r.value);
 #else
     Complex p = *left, q = *right;
@@ -131,8 +133,8 @@ inline void cx_mul_to(Complex* left, const Complex* right)
 inline void cx_div_to(Complex* left, const Complex* right)
 {
 #if defined(__SSE2__)
-    lanes::Result r = lanes::div(left, right, kSquare);
-    if (r.plain)
+    lanes::Result r = lanes::div(left, right);
+    if (lanes::quick(r, kSquare) || lanes::plain(r, kSquare))
         return lanes::store(left, r.value);
 #else
     Complex p = *left, q = *right;
@@ -153,24 +155,28 @@ inline void cx_div_to(Complex* left, const Complex* right)
 inline Complex cx_mul(Complex p, Complex q)
 {
 #if defined(__SSE2__)
-    lanes::Result r = lanes::mul(&p, &q, kSquare);
-    if (r.plain)
+    lanes::Result r = lanes::mul(p, q);
+    if (lanes::quick(r, kSquare) || lanes::plain(r, kSquare))
         return lanes::complex(r.value);
-#endif
+    return cx_mul_careful(p, q);
+#else
     cx_mul_to(&p, &q);
     return p;
+#endif
 }
 
 /* (a + bi)/(c + di) = ((ac + bd) + (bc - ad)i) / (cc + dd); a zero divisor gives NaN or inf parts */
 inline Complex cx_div(Complex p, Complex q)
 {
 #if defined(__SSE2__)
-    lanes::Result r = lanes::div(&p, &q, kSquare);
-    if (r.plain)
+    lanes::Result r = lanes::div(p, q);
+    if (lanes::quick(r, kSquare) || lanes::plain(r, kSquare))
         return lanes::complex(r.value);
-#endif
+    return cx_div_careful(p, q);
+#else
     cx_div_to(&p, &q);
     return p;
+#endif
 }
 
 #if defined(__GNUC__) && !defined(_WIN32)

@@ -478,8 +478,8 @@ static bool power_in_range(Complex z, Complex w)
     double c = libm::fabs(w.re), d = libm::fabs(w.im);
     if (c + 0.00906 * d <= 2.03)
         return true;
-    uint64_t re = wide::bits(z.re) << 1, im = wide::bits(z.im) << 1, big = re > im ? re : im;
-    int e = big == 0 ? 0 : static_cast<int>(big >> 53) - 1023;
+    int re = static_cast<int>(wide::bits(z.re) >> 52 & 0x7ff), im = static_cast<int>(wide::bits(z.im) >> 52 & 0x7ff);
+    int big = re > im ? re : im, e = big == 0 ? 0 : big - 1023;  // a biased exponent of 0 is a zero part here
     return c * ((e < 0 ? -e : e) + 1.5) + 4.54 * d <= 1020;
 }
 

@@ -39,12 +39,7 @@ namespace lanes {
 
 inline void store(ComplexOf<double>* z, __m128d v) { _mm_storeu_pd(&z->re, v); }
 
-inline ComplexOf<double> complex(__m128d v)
-{
-    ComplexOf<double> z;
-    store(&z, v);
-    return z;
-}
+inline ComplexOf<double> complex(__m128d v) { return {_mm_cvtsd_f64(v), _mm_cvtsd_f64(_mm_unpackhi_pd(v, v))}; }
 
 // The lanes of P and Q whose parts are tame, as a mask of four 32-bit
 // lanes. A part's magnitude is tame when the high 32 bits of its double,
@@ -74,40 +69,78 @@ inline __m128i cancelling(__m128d sum, __m128d term)
     return _mm_castpd_si128(_mm_cmplt_pd(_mm_mul_pd(s, _mm_set1_pd(1 << kCancel)), t));
 }
 
-// Whether every lane is tame and none cancels: one test, one branch.
-inline bool plain(__m128i tame, __m128i cancel)
+// The lanes of P and Q whose parts are within 2^-k .. 2^(k+1), zeros not
+// included: the quick form of tame_lanes, from the high words alone.
+inline __m128i inside_lanes(__m128d P, __m128d Q, int k)
 {
-    return _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(cancel, tame))) == 15;
+    const int32_t bottom = (1023 - k) << 20, span = (2 * k + 1) << 20;
+    __m128i high = _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(P), _mm_castpd_ps(Q), _MM_SHUFFLE(3, 1, 3, 1)));
+    __m128i biased = _mm_sub_epi32(_mm_and_si128(high, _mm_set1_epi32(INT32_MAX)), _mm_set1_epi32(bottom + INT32_MIN));
+    return _mm_cmplt_epi32(biased, _mm_set1_epi32(INT32_MIN + span));
 }
 
-// A result in lanes, and whether it is the plain evaluation's and right:
-// no intermediate left the double range and no part cancelled.
+// Whether every lane is in and none cancels: one test, one branch.
+inline bool none_out(__m128i in, __m128i cancel)
+{
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(cancel, in))) == 15;
+}
+
+// A product or quotient in lanes, with what decides whether it is the plain
+// evaluation's and right: no intermediate left the double range and no
+// part's sum cancelled its first term.
 struct Result {
     __m128d value;
-    bool plain;
+    __m128d P, Q;       // the operands' parts
+    __m128d sum, term;  // each part's sum of two products, and its first product
 };
 
+// Decided for operands without a zero part, from the high words alone.
+inline bool quick(const Result& r, int k) { return none_out(inside_lanes(r.P, r.Q, k), cancelling(r.sum, r.term)); }
+
+// Decided for any operands; quick() is the common case of it.
+inline bool plain(const Result& r, int k) { return none_out(tame_lanes(r.P, r.Q, k), cancelling(r.sum, r.term)); }
+
 /* (a + bi)(c + di) = (ac - bd) + (ad + bc)i: lanes (ac, ad) + (-(bd), bc) */
-inline Result mul(const ComplexOf<double>* p, const ComplexOf<double>* q, int k)
+inline Result mul(__m128d a, __m128d b, __m128d c, __m128d d)
 {
-    __m128d a = _mm_load_sd(&p->re), b = _mm_load_sd(&p->im), c = _mm_load_sd(&q->re), d = _mm_load_sd(&q->im);
     __m128d Q = _mm_unpacklo_pd(c, d);
     __m128d X = _mm_mul_pd(_mm_unpacklo_pd(a, a), Q);
     __m128d Y = _mm_mul_pd(_mm_unpacklo_pd(b, b), _mm_unpacklo_pd(d, c));
     __m128d R = _mm_add_pd(X, _mm_xor_pd(Y, _mm_set_pd(0.0, -0.0)));
-    return {R, plain(tame_lanes(_mm_unpacklo_pd(a, b), Q, k), cancelling(R, X))};
+    return {R, _mm_unpacklo_pd(a, b), Q, R, X};
 }
 
 /* (a + bi)/(c + di) = ((ac + bd) + (bc - ad)i) / (cc + dd): lanes (ac, bc) + (bd, -(ad)) over cc + dd */
-inline Result div(const ComplexOf<double>* p, const ComplexOf<double>* q, int k)
+inline Result div(__m128d a, __m128d b, __m128d c, __m128d d)
 {
-    __m128d a = _mm_load_sd(&p->re), b = _mm_load_sd(&p->im), c = _mm_load_sd(&q->re), d = _mm_load_sd(&q->im);
     __m128d C = _mm_unpacklo_pd(c, c), D = _mm_unpacklo_pd(d, d);
     __m128d S = _mm_add_pd(_mm_mul_pd(C, C), _mm_mul_pd(D, D));
-    __m128d X = _mm_mul_pd(_mm_unpacklo_pd(a, b), C);
+    __m128d P = _mm_unpacklo_pd(a, b);
+    __m128d X = _mm_mul_pd(P, C);
     __m128d Y = _mm_mul_pd(_mm_unpacklo_pd(b, a), D);
     __m128d N = _mm_add_pd(X, _mm_xor_pd(Y, _mm_set_pd(-0.0, 0.0)));
-    return {_mm_div_pd(N, S), plain(tame_lanes(_mm_unpacklo_pd(a, b), _mm_unpacklo_pd(c, d), k), cancelling(N, X))};
+    return {_mm_div_pd(N, S), P, _mm_unpacklo_pd(c, d), N, X};
+}
+
+// The parts read one double at a time, or taken as they are.
+inline Result mul(const ComplexOf<double>* p, const ComplexOf<double>* q)
+{
+    return mul(_mm_load_sd(&p->re), _mm_load_sd(&p->im), _mm_load_sd(&q->re), _mm_load_sd(&q->im));
+}
+
+inline Result div(const ComplexOf<double>* p, const ComplexOf<double>* q)
+{
+    return div(_mm_load_sd(&p->re), _mm_load_sd(&p->im), _mm_load_sd(&q->re), _mm_load_sd(&q->im));
+}
+
+inline Result mul(ComplexOf<double> p, ComplexOf<double> q)
+{
+    return mul(_mm_set_sd(p.re), _mm_set_sd(p.im), _mm_set_sd(q.re), _mm_set_sd(q.im));
+}
+
+inline Result div(ComplexOf<double> p, ComplexOf<double> q)
+{
+    return div(_mm_set_sd(p.re), _mm_set_sd(p.im), _mm_set_sd(q.re), _mm_set_sd(q.im));
 }
 
 }  // namespace lanes
