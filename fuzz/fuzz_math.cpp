@@ -200,7 +200,9 @@ static bool ScaleExactly(Complex z, int k, Complex* out)
     return ScaleExactly(z.re, k, &out->re) && ScaleExactly(z.im, k, &out->im);
 }
 
-static bool Normal(double x) { return isnormal(x); }
+// Above the smallest normal: a result that rounds to DBL_MIN itself may be the
+// rounding of a subnormal exact value, which the scaled result rounds apart.
+static bool Normal(double x) { return isnormal(x) && fabs(x) > DBL_MIN; }
 
 // Whether part r of the unscaled result, and r 2^s, are both normal.
 static bool NormalBothWays(double r, int s) { return Normal(r) && Normal(ldexp(r, s)); }
