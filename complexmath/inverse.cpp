@@ -167,8 +167,8 @@ template <class T>
     ComplexOf<T> u = cmul({0, 1}, z);
     ComplexOf<T> n = {1 - u.re, 0 - u.im}, d = {u.re + 1, u.im + 0};
     ComplexOf<T> q = cdiv(n, d);
-    if (!careful)
-        return cmul({0, 0.5}, log_of(q));
+    if (!careful)  // |q|^2 = 1 + t with |t| >= 2^-5
+        return cmul({0, 0.5}, log_off_circle(q));
     T dd = d.re * d.re + d.im * d.im;
     if (libm::fabs(u.re) >= 0x1p53 && u.im != 0)
         q.im = -2 * u.im / dd;
@@ -297,8 +297,8 @@ template <class T>
 {
     ComplexOf<T> n = {z.re + 1, z.im + 0}, d = {1 - z.re, 0 - z.im};
     ComplexOf<T> q = cdiv(n, d);
-    if (!careful)
-        return cmul({0.5, 0}, log_of(q));
+    if (!careful)  // |q|^2 = 1 + t with |t| >= 2^-5
+        return cmul({0.5, 0}, log_off_circle(q));
     T dd = d.re * d.re + d.im * d.im;
     if (libm::fabs(z.re) >= 0x1p53 && z.im != 0)
         q.im = 2 * z.im / dd;
