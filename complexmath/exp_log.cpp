@@ -123,11 +123,17 @@ Complex cx_logbase(Complex z, Complex base)
 
 /* log10 z = log z / log(10 + 0i), cx_logbase(z, 10 + 0i) with log(10 + 0i)
    taken from its formula, which the compiler evaluates once; log 0 gives
-   -inf + NaN i through 0 * inf. The quotient needs neither the wide range
-   nor a careful part: its divisor is the normal (ln 10)^2, each numerator
-   has a term 0 * x beside the other, so nothing cancels, and the parts of
-   log z are within 746 in magnitude. */
-Complex cx_log10(Complex z) { return cdiv(cx_log(z), log_formula(Complex{10, 0})); }
+   -inf + NaN i through 0 * inf. Where log z's parts are tame the quotient
+   needs neither the wide range nor a careful part, and cx_div's tests are
+   skipped: its divisor is the normal (ln 10)^2, and each numerator has a
+   term 0 * x beside the other, so nothing cancels. */
+Complex cx_log10(Complex z)
+{
+    Complex l = cx_log(z), ln10 = log_formula(Complex{10, 0});
+    if (in_range(l, kSquare))
+        return cdiv(l, ln10);
+    return cx_div(l, ln10);
+}
 
 /* exp z = e^re cos im + i e^re sin im; inf * 0 stays NaN */
 template <class T>
