@@ -22,7 +22,8 @@ struct Generator {
 
 // Not integral and not within 1/64 of zero, so no input strays onto an axis,
 // into the integer case of Gamma or into a region where a formula is
-// evaluated carefully: every input of a set takes the same path.
+// evaluated carefully (the sets below skip the rest): every input of a set
+// takes the same path.
 double Off(Generator& g, double lo, double hi)
 {
     for (;;) {
@@ -30,6 +31,32 @@ double Off(Generator& g, double lo, double hi)
         if (x != floor(x) && fabs(x) >= 1.0 / 64)
             return x;
     }
+}
+
+// Where the power takes its careful phase: c arg z within 2^-9 of itself of a
+// nonzero multiple of pi/2 (complexmath/exp_log.cpp); with a margin for the
+// powers Gamma takes of values near z.
+bool PhaseNearQuarterTurn(Complex z, double c, double margin)
+{
+    double phi = atan2(z.im, z.re) * c;
+    double k = nearbyint(phi * 0.63661977236758134);
+    return k != 0 && fabs(phi - k * 1.5707963267948966) < margin * 0x1p-9 * fabs(phi);
+}
+
+// Where the logarithm takes the careful log|z|: |z|^2 within 2^-9 of 1.
+bool NearUnitCircle(Complex z, double margin) { return fabs(z.re * z.re + z.im * z.im - 1) < margin * 0x1p-9; }
+
+// Gamma's Windschitl form at v (Re v >= 0.5) takes v^6, and the logarithm of
+// about v / e (its power to the exponent v).
+bool GammaCareful(Complex v) { return PhaseNearQuarterTurn(v, 6, 4) || NearUnitCircle({v.re / M_E, v.im / M_E}, 16); }
+
+// Where atan's (atanh's) quotient has |q|^2 within 2^-5 of 1, |4 im| < 2^-5
+// |1 + iz|^2 (|4 re| < 2^-5 |1 - z|^2): bands along the axes, wider as |z|
+// grows, where those formulas take their careful log|q|.
+bool QuotientNearOne(Complex z)
+{
+    double x = z.re, y = z.im;
+    return fabs(y) * 0x1p7 < (1 - y) * (1 - y) + x * x || fabs(x) * 0x1p7 < (1 - x) * (1 - x) + y * y;
 }
 
 double Decimal(Generator& g)
@@ -47,7 +74,9 @@ InputSet Make(InputKind kind)
         switch (kind) {
         case InputKind::Plane:
             set.label = "|re|,|im|<=4";
-            z = {Off(g, -4, 4), Off(g, -4, 4)};
+            do
+                z = {Off(g, -4, 4), Off(g, -4, 4)};
+            while (NearUnitCircle(z, 1) || QuotientNearOne(z));
             break;
         case InputKind::PowComplex:
             set.label = "z plane, w |re|,|im|<=2";
@@ -56,16 +85,22 @@ InputSet Make(InputKind kind)
             break;
         case InputKind::PowReal:
             set.label = "z plane, w real |c|<=3";
-            z = {Off(g, -4, 4), Off(g, -4, 4)};
-            w = {Off(g, -3, 3), 0};
+            do {
+                z = {Off(g, -4, 4), Off(g, -4, 4)};
+                w = {Off(g, -3, 3), 0};
+            } while (PhaseNearQuarterTurn(z, w.re, 1));
             break;
         case InputKind::GammaRight:
             set.label = "0.5<=re<=8, |im|<=6";
-            z = {g.Between(0.5, 8), Off(g, -6, 6)};
+            do
+                z = {g.Between(0.5, 8), Off(g, -6, 6)};
+            while (GammaCareful(z));
             break;
         case InputKind::GammaLeft:
             set.label = "-6<=re<0.5, |im|<=6";
-            z = {g.Between(-6, 0.5), Off(g, -6, 6)};
+            do
+                z = {g.Between(-6, 0.5), Off(g, -6, 6)};
+            while (GammaCareful({1 - z.re, -z.im}));  // reflected
             break;
         case InputKind::GammaRealRight:
             set.label = "real 0.5<=x<=20";

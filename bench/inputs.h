@@ -19,9 +19,9 @@
 enum { INPUT_COUNT = 256 };  // a power of two: the host's argument cursor wraps with a mask
 
 enum class InputKind {
-    Plane,          // |re|, |im| <= 4
-    PowComplex,     // base as Plane; exponent |re|, |im| <= 2
-    PowReal,        // base as Plane; exponent real, |c| <= 3
+    Plane,          // |re|, |im| <= 4, off the bands by the axes where atan and atanh are careful
+    PowComplex,     // base |re|, |im| <= 4; exponent |re|, |im| <= 2
+    PowReal,        // base |re|, |im| <= 4; exponent real, |c| <= 3
     GammaRight,     // 0.5 <= re <= 8, |im| <= 6
     GammaLeft,      // -6 <= re < 0.5, |im| <= 6
     GammaRealRight, // real, 0.5 <= x <= 20, not integral

@@ -4,33 +4,28 @@
 //   cx_pow({-4, 0}, {1.5, 0})  == 0 - 8i, exactly
 //   cx_sqrt({-4, -0.0})        == 0 + 2i, exactly
 //   cx_log({1e-200, 0})        ~= -460.517018598809 + 0i
+//   cx_log({0.6, 0.8})         ~= 2.2204460492503132e-17 + 0.9272952180016123i
+//   cx_sqrt({-1.904e295, 1.733e271}) ~= 1.98579811918736e123 + 4.36348484585429e147i
 //
 // Real powers of bases on the negative real axis and on the imaginary axis
 // are taken as whole quarter turns, so the parts that should vanish are
 // exact zeros instead of the rounding residue of a polar form. A squared
-// modulus beyond the double range is carried wide.
+// modulus beyond the double range is carried wide, and so are e^re and |z|^c
+// beyond it. Three careful steps: log|z| near the unit circle from the exact
+// |z|^2 - 1 (log_of, the logarithm of every formula); a real power's phase
+// taken apart exactly where a part cancels (power_phase); and near the unit
+// circle a large real power's modulus from that log|z| (power_modulus).
+#include <cmath>
 #include <cstdint>
 
 #include "formulas.h"
 
-/* log z = log|z| + i atan2(im, re), given s = |z|^2 */
-template <class T>
-static ComplexOf<T> log_of_square(ComplexOf<T> z, T s)
-{
-    return {libm::log(libm::sqrt(s)), libm::atan2(z.im, z.re)};
-}
-
-/* log z = log|z| + i atan2(im, re); |z|^2 unscaled */
-template <class T>
-ComplexOf<T> log_of(ComplexOf<T> z)
-{
-    return log_of_square(z, z.re * z.re + z.im * z.im);
-}
-
 /* log(1 + d) = d - d^2/2 + d^3 (1/3 - d/4 + d^2/5 - ...), |d| <= 1/4, d = hi + lo:
    d - d^2/2 in two doubles, so that a result next to a rounding tie (log of
-   1 - 2^-52) rounds the right way; the cubic rest, below a 48th of d, in one */
-double log1p_small(double hi, double lo)
+   1 - 2^-52) rounds the right way; the cubic rest, below a 48th of d, in one.
+   The result as a double and what its rounding left, for a caller that
+   multiplies it by a large number. */
+static Exact log1p_parts(double hi, double lo)
 {
     static constexpr double kTerms[] = {  // (-1)^(k+1) / k for k = 3 .. 32
         1.0 / 3,  -1.0 / 4,  1.0 / 5,  -1.0 / 6,  1.0 / 7,  -1.0 / 8,  1.0 / 9,  -1.0 / 10,
@@ -43,38 +38,81 @@ double log1p_small(double hi, double lo)
         series = series * hi + kTerms[k];
     Exact sq = two_prod(hi, hi);  // d^2 = sq + 2 hi lo
     Exact s = two_sum(hi, -0.5 * sq.hi);
-    return s.hi + (s.lo + (lo - 0.5 * sq.lo - hi * lo + sq.hi * hi * series));
+    double rest = s.lo + (lo - 0.5 * sq.lo - hi * lo + sq.hi * hi * series);
+    double r = s.hi + rest;
+    return {r, rest - (r - s.hi)};  // |rest| is below |s.hi|: exact
 }
 
-/* log|z| = log1p(|z|^2 - 1) / 2, with |z|^2 - 1 from the exact squares */
-static double log_modulus_near_one(double a, double b)
+double log1p_small(double hi, double lo) { return log1p_parts(hi, lo).hi; }
+
+/* |z|^2 - 1 = a^2 + b^2 - 1 from the exact squares, |a| >= |b|, a^2 + b^2 near 1:
+   a^2 - 1 and the sum with b^2 cancel to a few units of 2^-53 or less (each
+   error of two_sum exact), and what is left, four terms of that size, is
+   summed with their errors carried: the sum is good to about 2^-150. */
+static Exact square_minus_one(double a, double b)
 {
     Exact p = two_prod(a, a), q = two_prod(b, b);
-    Exact d = two_sum(p.hi - 1, q.hi);  // p.hi - 1 is exact: p.hi is within 2^-8 of 1
-    d = two_sum(d.hi, d.lo + p.lo + q.lo);
-    return 0.5 * log1p_small(d.hi, d.lo);
+    Exact s = two_sum(p.hi, -1.0), t = two_sum(s.hi, q.hi);
+    Exact u = two_sum(t.hi, p.lo), v = two_sum(u.hi, q.lo);
+    return two_sum(v.hi, ((s.lo + t.lo) + u.lo) + v.lo);
 }
 
-// |re - 1| below 2^-10 and |im| from 2^-43 to 2^-10, im tested first, on its bits.
-static bool near_one(Complex z)
+/* log|z| = log1p(|z|^2 - 1) / 2 with |z|^2 - 1 exact, for |z|^2 within 2^-9
+   of 1, where log(sqrt(|z|^2)) keeps only the rounding of |z|^2 against 1:
+   the careful log|z| of every formula that takes a logarithm (log_of), as a
+   double and the rest of its rounding. Its parts are doubles: a wide one
+   near 1 is one exactly, and a smaller part lost in narrowing was below
+   the rounding of the other's square. */
+[[gnu::noinline]] Exact log_modulus_near_one(double a, double b)
 {
-    uint64_t im = wide::bits(z.im) << 1, low = wide::bits(0x1p-43) << 1, high = wide::bits(0x1p-10) << 1;
-    return im - low < high - low && libm::fabs(z.re - 1) < 0x1p-10;
+    if (libm::fabs(a) < libm::fabs(b)) {
+        double t = a;
+        a = b;
+        b = t;
+    }
+    Exact d = square_minus_one(a, b);
+    Exact l = log1p_parts(d.hi, d.lo);
+    return {0.5 * l.hi, 0.5 * l.lo};
 }
 
-/* log z = log|z| + i atan2(im, re).
-   Near z = 1 (|re - 1| below 2^-10, |im| from 2^-43 to 2^-10), where
-   |z|^2 rounds against 1 and log|z| would keep only the rounding:
-   log1p(|z|^2 - 1) / 2, with |z|^2 - 1 formed exactly. Below 2^-43 the
-   square of im is far below the rounding of re^2, and log|re| is as good. */
+// Whether |z|^2, given as s, is within 2^-9 of 1: there log(sqrt(s)) would lose
+// more than about 2^9 ulps to the rounding of s (0.75 / |s - 1| ulps).
+template <class T>
+static bool near_unit_circle(T s)
+{
+    return libm::fabs(narrow(s) - 1) < 0x1p-9;
+}
+
+/* log z = log|z| + i atan2(im, re), log|z| = log(sqrt(|z|^2)); near the unit
+   circle (|z|^2 within 2^-9 of 1) log|z| is the careful one,
+   log_modulus_near_one, which every formula taking a logarithm gets here
+   (written inline, so that the plain steps cost what they cost alone) */
+template <class T>
+[[gnu::always_inline]] static inline ComplexOf<T> log_formula(ComplexOf<T> z)
+{
+    T s = z.re * z.re + z.im * z.im;
+    if (near_unit_circle(s))
+        return {T(log_modulus_near_one(narrow(z.re), narrow(z.im)).hi), libm::atan2(z.im, z.re)};
+    return {libm::log(libm::sqrt(s)), libm::atan2(z.im, z.re)};
+}
+
+template <class T>
+ComplexOf<T> log_of(ComplexOf<T> z)
+{
+    return log_formula(z);
+}
+
+/* log z = log|z| + i atan2(im, re), the squared modulus carried wide where a
+   part is beyond 2^500 or below 2^-500 (the squares of the others are normal
+   and their sum finite); near the unit circle log|z| from the exact |z|^2 - 1
+   (log_of). Near z = 1 + 0i both parts are accurate; the real part is
+   log1p(|z|^2 - 1) / 2 even where |z|^2 - 1 is just the square of a tiny
+   im, whose log|re| would be 0 (1 + 1e-20i). */
 Complex cx_log(Complex z)
 {
-    double s = z.re * z.re + z.im * z.im;
-    if (!square_in_range(s))
-        return wide_path(z, [](auto v) { return log_of(v); });
-    if (near_one(z))
-        return {log_modulus_near_one(z.re, z.im), libm::atan2(z.im, z.re)};
-    return log_of_square(z, s);
+    if (in_range(z, kSquare))
+        return log_formula(z);
+    return wide_path(z, [](auto v) { return log_of(v); });
 }
 
 /* log_v z = log z / log v, the full complex quotient */
@@ -85,8 +123,17 @@ Complex cx_logbase(Complex z, Complex base)
 
 /* log10 z = log z / log(10 + 0i), cx_logbase(z, 10 + 0i) with log(10 + 0i)
    taken from its formula, which the compiler evaluates once; log 0 gives
-   -inf + NaN i through 0 * inf */
-Complex cx_log10(Complex z) { return cx_div(cx_log(z), log_of(Complex{10, 0})); }
+   -inf + NaN i through 0 * inf. Where log z's parts are tame the quotient
+   needs neither the wide range nor a careful part, and cx_div's tests are
+   skipped: its divisor is the normal (ln 10)^2, and each numerator has a
+   term 0 * x beside the other, so nothing cancels. */
+Complex cx_log10(Complex z)
+{
+    Complex l = cx_log(z), ln10 = log_formula(Complex{10, 0});
+    if (in_range(l, kSquare))
+        return cdiv(l, ln10);
+    return cx_div(l, ln10);
+}
 
 /* exp z = e^re cos im + i e^re sin im; inf * 0 stays NaN */
 template <class T>
@@ -96,8 +143,28 @@ ComplexOf<T> exp_of(ComplexOf<T> z)
     return {libm::cos(z.im) * e, libm::sin(z.im) * e};
 }
 
-/* exp z = e^re cos im + i e^re sin im: no intermediate beyond the result */
-Complex cx_exp(Complex z) { return exp_of(z); }
+// A formula evaluated wide where its doubles could overflow, for arguments
+// whose exact value may be in range; where a part of the wide result
+// overflows, the formula in doubles, as it always gave there (inf times a
+// cosine, NaN for a zero sine).
+template <class F>
+[[gnu::noinline]] static Complex wide_unless_overflowing(Complex z, F f)
+{
+    Complex r = narrow(f(widen(z)));
+    if (libm::isfinite(r.re) && libm::isfinite(r.im))
+        return r;
+    return f(z);
+}
+
+/* exp z = e^re cos im + i e^re sin im; from re = 709.78, where the C
+   library's e^re overflows (at 709.7827), carried wide: a part is a double
+   where cos im or sin im brings e^re back into range (710 + 0.785i) */
+Complex cx_exp(Complex z)
+{
+    if (z.re < 709.78)
+        return exp_of(z);
+    return wide_unless_overflowing(z, [](auto v) { return exp_of(v); });
+}
 
 /* k = t mod 4 in 0..3 for an integral t; an infinite t turns by nothing */
 static int quarter_index(double t)
@@ -123,7 +190,266 @@ static ComplexOf<T> quarter_turn(T p, int k)
     }
 }
 
-/* z^w = exp(w log z); real w: quarter turns on the axes, else r^c e^(i c theta) */
+// Two-double arithmetic for the careful phase: values hi + lo with |lo| at
+// most half an ulp of hi, each operation good to about 2^-104 relative.
+static Exact dd_times(Exact x, double y)
+{
+    Exact p = two_prod(x.hi, y);
+    return two_sum(p.hi, p.lo + x.lo * y);
+}
+
+static Exact dd_mul(Exact x, Exact y)
+{
+    Exact p = two_prod(x.hi, y.hi);
+    return two_sum(p.hi, p.lo + (x.hi * y.lo + x.lo * y.hi));
+}
+
+static Exact dd_plus(Exact x, Exact y)
+{
+    Exact s = two_sum(x.hi, y.hi);
+    return two_sum(s.hi, s.lo + (x.lo + y.lo));
+}
+
+static Exact dd_over(Exact x, double y)
+{
+    double q = x.hi / y;
+    Exact p = two_prod(q, y);
+    return two_sum(q, (((x.hi - p.hi) - p.lo) + x.lo) / y);
+}
+
+/* cos u = 1 - u^2/2! (1 - u^2/(3 4) (1 - ...)), sin u = u (1 - u^2/(2 3) (1 - ...)),
+   |u| <= pi/4, in two doubles: 14 factors each, the last term below 2^-110 */
+static void cos_sin_parts(double u, Exact* c, Exact* s)
+{
+    Exact u2 = two_prod(u, u), pc = {1, 0}, ps = {1, 0};
+    for (int k = 14; k >= 1; --k) {
+        Exact tc = dd_over(dd_mul(pc, u2), (2.0 * k - 1) * (2.0 * k));
+        Exact ts = dd_over(dd_mul(ps, u2), (2.0 * k) * (2.0 * k + 1));
+        pc = dd_plus({1, 0}, {-tc.hi, -tc.lo});
+        ps = dd_plus({1, 0}, {-ts.hi, -ts.lo});
+    }
+    *c = pc;
+    *s = dd_times(ps, u);
+}
+
+/* arg(x + yi) for |y| <= x, in two doubles: atan2's double d, and the angle
+   of the point turned back by d, tan(t - d) = (y cos d - x sin d) / (x cos d
+   + y sin d), from cos d and sin d in two doubles; the numerator cancels to
+   about 2^-53 of x, its products exact (the parts within 2^-1000 .. 2 of 1) */
+static Exact octant_angle(double x, double y, double d)
+{
+    Exact c, s;
+    cos_sin_parts(d, &c, &s);
+    Exact p = two_prod(y, c.hi), q = two_prod(x, s.hi);
+    double n = (p.hi - q.hi) + ((p.lo - q.lo) + (y * c.lo - x * s.lo));
+    return two_sum(d, n / (x * c.hi + y * s.hi));
+}
+
+// pi/2 in three doubles, 159 bits; the first two exact in a product with an integer.
+constexpr double kHalfPi1 = 0x1.921fb54442d18p0, kHalfPi2 = 0x1.1a62633145c07p-54,
+                 kHalfPi3 = -0x1.f1976b7ed8fbcp-110;
+
+// The nearest integer to x (from 2^52 up every double is one).
+static double nearest(double x)
+{
+    constexpr double kShift = 0x1.8p52;
+    if (libm::fabs(x) < 0x1p51)
+        return (x + kShift) - kShift;
+    return libm::fabs(x) < 0x1p52 ? libm::floor(x + 0.5) : x;
+}
+
+/* x - k pi/2 for an integral k with |k pi/2 - x| within a few ulps of x or
+   below pi/2: k pi/2 in exact pieces, x.hi less the first exactly, the rest summed
+   in two doubles */
+static Exact less_quarter_turns(Exact x, double k)
+{
+    Exact p = two_prod(k, kHalfPi1), q = two_prod(k, kHalfPi2);
+    Exact s = two_sum(x.hi - p.hi, x.lo - p.lo);
+    return dd_plus(s, {-q.hi, -q.lo - k * kHalfPi3});
+}
+
+/* c j = n + f, j in -2..2: n integral, and f exact, |f| <= 1/2 (c j is exact;
+   from |c| = 2^52 on c is integral, f = 0 and n is c j mod 4) */
+static void quarter_turns(double c, int j, double* n, double* f)
+{
+    if (libm::fabs(c) < 0x1p52) {
+        *n = nearest(c * j);
+        *f = c * j - *n;
+    } else {
+        *n = quarter_index(c) * j;
+        *f = 0;
+    }
+}
+
+/* i^k (cos u, sin u) for u given as hi + lo */
+static Complex turned(double hi, double lo, int k)
+{
+    double cu = libm::cos(hi) - lo * libm::sin(hi), su = libm::sin(hi) + lo * libm::cos(hi);
+    switch (k & 3) {
+    case 0: return {cu, su};
+    case 1: return {-su, cu};
+    case 2: return {-cu, -su};
+    default: return {su, -cu};
+    }
+}
+
+/* (cos c theta, sin c theta), theta = arg(a + bi), a + bi scaled near 1 and not
+   zero, c theta taken apart exactly: theta = j pi/2 + t, j in -2..2 and |t| <=
+   pi/4 from a + bi turned by swaps and negations; c j = n + f, n integral and
+   f exact. Where f = 0 and |c t| < 3/4, c theta = n pi/2 + c t and c t is as
+   good as t. Elsewhere t in two doubles (octant_angle), f pi/2 + c t = k pi/2
+   + u with |u| <= pi/4 in two doubles: c theta = (n + k) pi/2 + u. The result
+   is i^(n + k) (cos u, sin u), no part cancelling; good to about 2^-100 in u
+   while |c t| stays below 2^50, and past 2^85 radians the phase is unknown. */
+static Complex power_phase(double a, double b, double c)
+{
+    int j = 0;
+    double x = a, y = b;
+    if (libm::fabs(b) > libm::fabs(a)) {
+        j = b > 0 ? 1 : -1;
+        x = libm::fabs(b), y = b > 0 ? -a : a;
+    } else if (a < 0) {
+        j = std::signbit(b) ? -2 : 2;
+        x = -a, y = -b;
+    }
+    double n, f;
+    quarter_turns(c, j, &n, &f);
+    double d = libm::atan2(y, x);
+    if (f == 0 && libm::fabs(c * d) < 0.75)
+        return turned(c * d, 0, quarter_index(n));
+    Exact v = dd_plus(dd_times({kHalfPi1, kHalfPi2}, f), dd_times(octant_angle(x, y, d), c));
+    if (!(libm::fabs(v.hi) < 0x1p85))
+        v = {libm::fmod(v.hi, 4 * kHalfPi1), 0};  // finite, its phase unknown
+    double k = nearest(v.hi / kHalfPi1);
+    v = less_quarter_turns(v, k);
+    double k2 = nearest(v.hi / kHalfPi1);  // once more where k was rounded
+    v = less_quarter_turns(v, k2);
+    return turned(v.hi, v.lo, quarter_index(n) + quarter_index(k) + quarter_index(k2));
+}
+
+// z scaled by a power of two to a larger part within 1 .. 2 (a far smaller
+// part may end subnormal or zero: its angle is then below 2^-1000).
+static Complex scaled(Complex z)
+{
+    double big = libm::fabs(z.re) > libm::fabs(z.im) ? z.re : z.im;
+    int e = static_cast<int>(wide::bits(big) >> 52 & 0x7ff) - 1023;
+    double k = wide::pow2(e < -1022 ? 1022 : -e);
+    return {z.re * k, z.im * k};
+}
+
+static Complex scaled(ComplexOf<Wide> z)
+{
+    int e = wide::special(z.re) ? z.im.e : wide::special(z.im) ? z.re.e : (z.re.e > z.im.e ? z.re.e : z.im.e);
+    return {narrow(wide::make(z.re.m, z.re.e - e)), narrow(wide::make(z.im.m, z.im.e - e))};
+}
+
+/* (cos c theta, sin c theta) of a double z: power_phase of z scaled near 1 */
+static Complex careful_phase(Complex z, double c)
+{
+    Complex u = scaled(z);
+    return power_phase(u.re, u.im, c);
+}
+
+/* The same of a wide z. Where z lies within 2^-1000 of an axis, of itself,
+   scaling loses its angle t from the axis, y / x of the parts turned there;
+   where c j is integral, that angle is the whole phase beyond n quarter
+   turns: i^n (1, c t), c t carried wide. (Where f is not zero c t is far
+   below its last bit.) */
+static ComplexOf<Wide> careful_phase(ComplexOf<Wide> z, double c)
+{
+    Wide a = z.re, b = z.im;
+    if (!wide::special(a) && !wide::special(b) && (a.e - b.e > 1000 || b.e - a.e > 1000)) {
+        int j = 0;
+        Wide x = a, y = b;
+        if (b.e > a.e) {
+            j = b.m > 0 ? 1 : -1;
+            x = libm::fabs(b), y = b.m > 0 ? -a : a;
+        } else if (a.m < 0) {
+            j = b.m < 0 ? -2 : 2;
+            x = -a, y = -b;
+        }
+        double n, f;
+        quarter_turns(c, j, &n, &f);
+        if (f == 0) {
+            Wide u = Wide(c) * (y / x), one = Wide(1.0);
+            switch (quarter_index(n)) {
+            case 0: return {one, u};
+            case 1: return {-u, one};
+            case 2: return {-one, -u};
+            default: return {u, -one};
+            }
+        }
+    }
+    Complex u = scaled(z), e = power_phase(u.re, u.im, c);
+    return {Wide(e.re), Wide(e.im)};
+}
+
+/* |z|^c = e^(c log|z|) for |z|^2 within 2^-9 of 1 and |c| >= 2^9, where
+   pow(sqrt(|z|^2), c) would turn the rounding of |z| into |c| ulps (and |z|
+   rounded to 1 into 1): log|z| in two doubles from the exact |z|^2 - 1, c
+   log|z| in two, and from |p| = 708 e^p taken as (e^(p/2))^2 so that a wide
+   result can pass the double range; within about 2 ulps */
+template <class T>
+static T power_modulus(ComplexOf<T> z, double c)
+{
+    Exact l = log_modulus_near_one(narrow(z.re), narrow(z.im));
+    Exact p = two_prod(c, l.hi);
+    double lo = p.lo + c * l.lo;
+    if (libm::fabs(p.hi) < 708)
+        return T(libm::exp(p.hi) * (1 + lo));
+    T h = T(libm::exp(0.5 * p.hi) * (1 + 0.5 * lo));
+    return h * h;
+}
+
+// Whether |z|^2 (s) is within 2^-9 of 1 and the finite c at least 2^9: there
+// r^c = pow(sqrt(s), c) would turn the rounding of s into |c| ulps.
+template <class T>
+static bool near_circle_power(T s, double c)
+{
+    return libm::fabs(c) >= 0x1p9 && libm::fabs(c) <= 0x1.fffffffffffffp1023 && near_unit_circle(s);
+}
+
+// Whether c theta = t pi/2 lies within 2^-9 |t| of a nonzero multiple k of
+// pi/2: the part that is its cosine or sine there, of size |t - k| pi/2,
+// would keep only the rounding of c theta (2^-52 of it), more than 2^10 ulps.
+// (From |t| = 256 on that holds for every t: the phase, then beyond 400
+// radians, is taken apart exactly too. Beyond 2^51 the rounding to an
+// integer is off by up to 1, and the test still holds.)
+[[gnu::always_inline]] static inline bool phase_near_quarter_turn(double phi)
+{
+    constexpr double kShift = 0x1.8p52;  // t + kShift - kShift: t rounded to an integer
+    double t = phi * 0.63661977236758134;  // 2 / pi
+    return libm::fabs(t - ((t + kShift) - kShift)) < 0x1p-9 * libm::fabs(t);
+}
+
+/* r^c (cos c theta, sin c theta), phi = c theta, where a careful step is
+   taken: near the unit circle with a large c r^c from power_modulus and the
+   phase from power_phase; where phi lies near a quarter turn the phase from
+   power_phase, but the polar form as written for a zero or infinite |z|^2,
+   whose signs are the formula's, and on a diagonal with an even c, where the
+   exact phase is a multiple of pi/2 and that part exactly zero: its residue
+   stays, as written ((1 + i)^2) */
+template <class T>
+[[gnu::noinline]] static ComplexOf<T> power_careful(ComplexOf<T> z, T s, double c, T phi)
+{
+    bool circle = near_circle_power(s, c);
+    T r = circle ? power_modulus(z, c) : libm::pow(libm::sqrt(s), c);
+    if (!circle &&
+        (!(libm::isfinite(s) && s != 0) || (libm::fabs(z.re) == libm::fabs(z.im) && libm::fmod(c, 2.0) == 0)))
+        return {libm::cos(phi) * r, libm::sin(phi) * r};
+    auto e = careful_phase(z, c);
+    return {T(e.re) * r, T(e.im) * r};
+}
+
+/* z^w = exp(w log z); real w: quarter turns on the axes, else
+   r^c (cos c theta, sin c theta), r = sqrt(a^2 + b^2) and theta = atan2(b, a).
+   Near the unit circle with |c| >= 2^9 (|z|^2 within 2^-9 of 1): r^c as
+   e^(c log|z|) from the exact |z|^2 - 1 (power_modulus), and the phase
+   carefully, as |c theta| may be far beyond 2^32. Wherever c theta lies
+   within 2^-9 of itself of a nonzero multiple of pi/2, where a part cancels
+   (the square root near the negative real axis, integral powers near the
+   axes; and every c theta beyond 400 radians, whose reduction cancels): c
+   theta taken apart exactly from theta in two doubles (power_phase). */
 template <class T>
 ComplexOf<T> pow_of(ComplexOf<T> z, Complex w)
 {
@@ -131,7 +457,7 @@ ComplexOf<T> pow_of(ComplexOf<T> z, Complex w)
     double c = w.re;
 
     if (w.im != 0)                            // NaN too
-        return exp_of(cmul(ComplexOf<T>{w.re, w.im}, log_of(z)));
+        return exp_of(cmul(ComplexOf<T>{w.re, w.im}, log_formula(z)));
     // (-|a|)^c = |a|^c i^(2c); the sign of a zero b is not looked at
     if (a < 0 && b == 0 && libm::floor(c + c) == c + c)
         return quarter_turn(libm::pow(-a, c), quarter_index(c + c));
@@ -141,21 +467,55 @@ ComplexOf<T> pow_of(ComplexOf<T> z, Complex w)
     T theta = libm::atan2(b, a);
     if (theta == 0)
         return {libm::pow(a, c), 0.0};
-    T r = libm::pow(libm::sqrt(a * a + b * b), c);
+    T s = a * a + b * b;
     T phi = theta * c;
+    if (near_circle_power(s, c) || phase_near_quarter_turn(narrow(phi)))
+        return power_careful(z, s, c, phi);
+    T r = libm::pow(libm::sqrt(s), c);
     return {libm::cos(phi) * r, libm::sin(phi) * r};
 }
 
-/* z^w = exp(w log z), the squared modulus of z carried wide beyond 2^500 */
+// Whether |z|^c, and for a complex exponent e^Re(w log z), lie within
+// 2^-1020 .. 2^1020 for a z that is in_range(z, kSquare): with 2^E <= the
+// larger part < 2^(E+1), |z| lies within 2^E .. 2^(E+1.5), so |log2 |z|| <=
+// |E| + 1.5, and |arg z| <= pi, so |Re(w log z)| / ln 2 <= |c| (|E| + 1.5) +
+// 4.54 |d|. A zero z has no exponent to count (its powers are 0, 1 or inf).
+// With |E| <= 500 that holds wherever |c| + 0.00906 |d| <= 2.03 (the square
+// root, a square, small complex exponents), tested first.
+static bool power_in_range(Complex z, Complex w)
+{
+    double c = libm::fabs(w.re), d = libm::fabs(w.im);
+    if (c + 0.00906 * d <= 2.03)
+        return true;
+    int re = static_cast<int>(wide::bits(z.re) >> 52 & 0x7ff), im = static_cast<int>(wide::bits(z.im) >> 52 & 0x7ff);
+    int big = re > im ? re : im, e = big == 0 ? 0 : big - 1023;  // a biased exponent of 0 is a zero part here
+    return c * ((e < 0 ? -e : e) + 1.5) + 4.54 * d <= 1020;
+}
+
+/* z^w = exp(w log z); carried wide where a part of z is beyond 2^500 or below
+   2^-500 (its squared modulus) or where |z|^c or e^Re(w log z) could leave
+   the double range (power_in_range): the real pow or exp may overflow while
+   the parts, that times a cosine and a sine, are doubles; where a part is
+   beyond the double range, the formula in doubles as before */
 Complex cx_pow(Complex z, Complex w)
 {
-    if (in_range(z, kSquare))
-        return pow_of(z, w);
+    if (in_range(z, kSquare)) {
+        if (power_in_range(z, w))
+            return pow_of(z, w);
+        return wide_unless_overflowing(z, [w](auto v) { return pow_of(v, w); });
+    }
     return wide_path(z, [w](auto v) { return pow_of(v, w); });
 }
 
-/* sqrt z = z^(0.5 + 0i): exact 0 + 2i for -4 + 0i and for -4 - 0i */
-Complex cx_sqrt(Complex z) { return cx_pow(z, {0.5, 0}); }
+/* sqrt z = z^(0.5 + 0i): exact 0 + 2i for -4 + 0i and for -4 - 0i; near the
+   negative real axis, where cos(theta / 2) cancels, from theta's distance to
+   pi (the power's careful phase) */
+Complex cx_sqrt(Complex z)
+{
+    if (in_range(z, kSquare))  // |z|^0.5 stays in range: cx_pow's test holds
+        return pow_of(z, {0.5, 0});
+    return wide_path(z, [](auto v) { return pow_of(v, {0.5, 0}); });
+}
 
 template ComplexOf<double> log_of(ComplexOf<double>);
 template ComplexOf<Wide> log_of(ComplexOf<Wide>);

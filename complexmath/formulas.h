@@ -74,6 +74,20 @@ inline bool square_in_range(double s)
 // series, at most an eighth of hi, in plain doubles. Within about 0.5 ulp.
 double log1p_small(double hi, double lo);
 
+// log|z| for z = a + bi with |z|^2 within 2^-9 of 1, as log1p(|z|^2 - 1) / 2
+// with |z|^2 - 1 formed exactly: the careful log|z| that log_of takes there.
+// hi is the result, within about 0.5 ulp; hi + lo is good to about 2^-70
+// relative, for a power that multiplies it by a large exponent.
+Exact log_modulus_near_one(double a, double b);
+
+/* log z = log|z| + i atan2(im, re) as it stands, for a z whose |z|^2 its
+   caller's test keeps beyond 2^-9 of 1, where log_of takes no careful step */
+template <class T>
+inline ComplexOf<T> log_off_circle(ComplexOf<T> z)
+{
+    return {libm::log(libm::sqrt(z.re * z.re + z.im * z.im)), libm::atan2(z.im, z.re)};
+}
+
 // The formulas other files call: in exp_log.cpp, circular.cpp.
 template <class T> ComplexOf<T> log_of(ComplexOf<T> z);
 template <class T> ComplexOf<T> exp_of(ComplexOf<T> z);

@@ -4,222 +4,321 @@
 //   cx_asin({2, 0})       ~= 1.57079632679 - 1.31695789692i
 //   cx_atanh({-1, 0})     == -inf + NaN i, a singular point
 //   cx_asin({0, 1e-20})   == 0 + 1e-20i
-//   cx_atan({1e300, 1})   ~= 1.57079632679 + 1e-300i
+//   cx_atan({1, 1e300})   ~= 1.57079632679 + 1e-300i
 //
 // Each formula ends in the logarithm of a value a whose modulus is 1 where
-// the function is real and near its zeros, and which is a small difference
-// of two large terms in one half-plane. Three kinds of region take a careful
-// step there, each named in the function's comment:
+// the function is real, and which is a small difference of two large terms
+// in one half-plane. Each function tests its argument once, before its
+// formula, for the regions where a part of the result would lose its digits
+// in doubles (each named in the function's comment), and elsewhere
+// evaluates the formula in doubles and nothing else. In the regions the same
+// formula takes these careful steps:
+// - next to the segment of the axis where the function is real (and at
+//   large |z| for atan and atanh), where log|a| would keep only the
+//   rounding of |a|^2 against 1: log|a| = log1p(t) / 4 from a b = 1 and
+//   t = (|a|^2 - |b|^2) / |b|^2, the difference written out so that
+//   nothing cancels (|a|^2 / |b|^2 = |a|^4 = 1 + t);
 // - near the branch points, where 1 - z^2 (or z^2 + 1) is small, its real
-//   part is formed from the exact squares;
-// - near the zeros, where log|a| keeps only the rounding of |a|^2 against 1,
-//   it is taken from a b = 1 as log1p((|a|^2 - |b|^2) / |b|^2) / 4, with
-//   |a|^2 - |b|^2 written out so that nothing cancels;
-// - where the two terms of a cancel, a is taken as 1 / b, b their difference.
-// Parts beyond 2^250 or below 2^-250 carry the squares wide.
+//   part from the exact squares;
+// - in the half-plane where the two terms of a cancel, a = 1 / b, b their
+//   difference.
+// Parts beyond 2^250 or below 2^-250 (2^500 for acosh) carry the formula
+// wide, with the same steps.
 #include "formulas.h"
 
 namespace {
 
-// Both parts of w below the bound, w not zero.
-template <class T>
-bool near_zero(ComplexOf<T> w, double bound)
-{
-    return libm::fabs(w.re) < bound && libm::fabs(w.im) < bound && (w.re != 0 || w.im != 0);
-}
+// The careful steps of a formula, decided on its argument.
+struct Steps {
+    bool log1p;       // log|a| from log1p(t)
+    bool squares;     // the real part of 1 - z^2 (z^2 + 1) from exact squares
+    bool reciprocal;  // a = 1 / b
+};
 
-// Both parts of z below 2^-8, z not zero: there the functions are about z.
-bool small(Complex z) { return near_zero(z, 0x1p-8); }
-bool small(ComplexOf<Wide> z) { return small(narrow(z)); }
+constexpr Steps kPlain = {false, false, false};
 
-// Whether sum keeps less than 2^-12 of term: the other term cancelled it.
-// The two terms of the inverse functions' logarithm differ by 1 / sum, so
-// that needs a term beyond 32 in |re| + |im| (then 1/sum is at most about
-// 65, the ratio at most 2080): below that the answer is no, without looking.
-template <class T>
-bool cancels(ComplexOf<T> sum, ComplexOf<T> term)
-{
-    T big = libm::fabs(term.re) + libm::fabs(term.im);
-    return big > 32 && libm::isfinite(big) && (libm::fabs(sum.re) + libm::fabs(sum.im)) * 0x1p12 < big;
-}
+}  // namespace
 
 /* 1 - x^2 + y^2 from the exact squares, rounded once; |x| within a factor 2 of 1 */
-double one_minus_squares(double x, double y)
+static double one_minus_squares(double x, double y)
 {
     Exact p = two_prod(x, x), q = two_prod(y, y);
     Exact s = two_sum(1 - p.hi, q.hi);
     return s.hi + (s.lo + (q.lo - p.lo)) + 0.0;  // an exact zero is +0, as 1 - t.re gives
 }
 
-/* log|a| for a b = 1, given g = Re(a conj(a) - b conj(b)) / 4 written without cancellation:
-   log(|a|^2 / |b|^2) / 4 = log1p(4 g / |b|^2) / 4; log 1 is +0 */
-double log_modulus(double g, Complex b)
+/* log a for a b = 1, given g = Re(a conj(a) - b conj(b)) / 4 written without
+   cancellation: log|a| = log1p(4 g / |b|^2) / 4 (the regions keep |t| below
+   1/4, log1p_small's range; log 1 is +0), the angle as log_of takes it */
+template <class T>
+static ComplexOf<T> log_of_unit(ComplexOf<T> a, T g, ComplexOf<T> b)
 {
-    return 0.25 * log1p_small(4 * g / (b.re * b.re + b.im * b.im), 0) + 0.0;
+    double t = narrow(4 * g / (b.re * b.re + b.im * b.im));
+    return {0.25 * log1p_small(t, 0) + 0.0, libm::atan2(a.im, a.re)};
 }
 
 /* log(u + s) of asin (u = iz, s = sqrt(1 - z^2)) and asinh (u = z,
-   s = sqrt(z^2 + 1)): a = u + s, taken as 1 / b, b = s - u, where the two
-   cancel; where careful, log|a| from ab = 1 and |a|^2 - |b|^2 =
-   4 Re(s conj(u)). */
+   s = sqrt(z^2 + 1)), with b = s - u and (u + s) b = 1: where the two
+   terms cancel a = 1 / b; log|a| from |a|^2 - |b|^2 = 4 Re(s conj(u)),
+   whose two products have the same sign */
 template <class T>
-[[gnu::always_inline]] inline ComplexOf<T> log_of_sum(ComplexOf<T> u, ComplexOf<T> s, bool careful)
+[[gnu::always_inline]] static inline ComplexOf<T> log_of_sum(ComplexOf<T> u, ComplexOf<T> s, Steps st)
 {
-    ComplexOf<T> a = cadd(u, s);
-    if (cancels(a, u))
-        a = cdiv({1, 0}, csub(s, u));
-    if (careful) {
-        Complex sd = narrow(s), ud = narrow(u);
-        return {log_modulus(sd.re * ud.re + sd.im * ud.im, cx_sub(sd, ud)), libm::atan2(a.im, a.re)};
-    }
+    ComplexOf<T> a = st.reciprocal ? cdiv({1, 0}, csub(s, u)) : cadd(u, s);
+    if (st.log1p)
+        return log_of_unit(a, s.re * u.re + s.im * u.im, csub(s, u));
     return log_of(a);
-}
-
-/* log(iz + sqrt(1 - z^2)), the logarithm of asin z = -i log(...).
-   Near +-1 (both parts of 1 - z^2 below the bound): the real part of
-   1 - z^2 from exact squares, and log|a| from b = sqrt(1 - z^2) - iz with
-   |a|^2 - |b|^2 = 4 Re(sqrt(1 - z^2) conj(iz)). At small z, log|a| the
-   same way. Where iz and sqrt(1 - z^2) cancel (Im z > 0 and |z| beyond
-   about 45, and the negative real axis): a = 1 / b. */
-template <class T>
-[[gnu::always_inline]] inline ComplexOf<T> asin_log(ComplexOf<T> z, double bound)
-{
-    ComplexOf<T> t = cmul(z, z);
-    ComplexOf<T> w = {1 - t.re, 0 - t.im};
-    bool branch = near_zero(w, bound);
-    if (branch)
-        w.re = one_minus_squares(narrow(z.re), narrow(z.im));
-    ComplexOf<T> s = pow_of(w, {0.5, 0});
-    return log_of_sum(cmul({0, 1}, z), s, branch || small(z));
 }
 
 /* asin z = -i log(iz + sqrt(1 - z^2)) */
 template <class T>
-[[gnu::always_inline]] inline ComplexOf<T> asin_of(ComplexOf<T> z, double bound)
+[[gnu::always_inline]] static inline ComplexOf<T> asin_of(ComplexOf<T> z, Steps st)
 {
-    return cmul({0, -1}, asin_log(z, bound));
+    ComplexOf<T> t = cmul(z, z);
+    ComplexOf<T> w = {1 - t.re, 0 - t.im};
+    if (st.squares)
+        w.re = one_minus_squares(narrow(z.re), narrow(z.im));
+    ComplexOf<T> s = pow_of(w, {0.5, 0});
+    return cmul({0, -1}, log_of_sum(cmul({0, 1}, z), s, st));
 }
 
-[[gnu::always_inline]] inline Complex asin_near(Complex z, double bound)
+// Both parts of w below the bound, w not zero.
+static bool near_zero(Complex w, double bound)
 {
+    return libm::fabs(w.re) < bound && libm::fabs(w.im) < bound && (w.re != 0 || w.im != 0);
+}
+
+// The box |y| < h, |x| < 1 + 2^-8 next to the segment [-1, 1] of the x
+// axis: with h = 2^-8 every step of asin next to the segment and near its
+// ends lies in it (asinh's at (y, x)), with h = 2^-6 every step of acosh,
+// so that outside it (and the cancelling half-plane) their formulas run
+// plain.
+static bool near_segment(double x, double y, double h)
+{
+    return libm::fabs(y) < h && libm::fabs(x) < 1 + 0x1p-8;
+}
+
+// Where iz + sqrt(1 - z^2) cancels, by a factor of about 2 |z|^2, which
+// costs a part up to about three times that in ulps: the half-plane y > 0
+// and the negative real axis (where sqrt(1 - z^2) is +i sqrt(x^2 - 1),
+// whatever the sign of y's zero); beyond 8 in |x| + |y|, where that is
+// above 2^7. The size is tested first: ordinary arguments fall through it,
+// where y's sign would be a branch they take either way.
+static bool cancelling(double x, double y)
+{
+    return libm::fabs(x) + libm::fabs(y) > 8 && (y > 0 || (y == 0 && x < 0));
+}
+
+// The steps of asin at z = (x, y); asinh's are asin's at (y, -x). With
+// w = 1 - z^2 as the formula forms it, next to the segment |Im asin z| is
+// about |y| / sqrt(w.re), and the plain log|a|, within an ulp or two of 1
+// of it, costs about 1.3 / |Im asin z| ulps of it: log1p where y^2 < 2^-16
+// w.re, |Im asin z| below about 2^-8, and where both parts of z are below
+// 2^-8, where all of asin z is small. Where both parts of w are below 2^-10
+// (within about 2^-11 of +-1) its plain real part would cost up to about
+// 0.7 / |w| ulps of a part: exact squares there, and log1p with them
+// (|Im asin z| is below 2^-5 there).
+static Steps asin_steps(double x, double y)
+{
+    Complex t = cmul(Complex{x, y}, Complex{x, y});
+    Complex w = {1 - t.re, 0 - t.im};
+    bool squares = near_zero(w, 0x1p-10);
+    bool log1p = squares || near_zero(Complex{x, y}, 0x1p-8) || y * y < 0x1p-16 * w.re;
+    bool finite = libm::isfinite(x) && libm::isfinite(y);
+    return {log1p, squares, finite && cancelling(x, y)};
+}
+
+[[gnu::noinline]] static Complex asin_careful(Complex z)
+{
+    Steps st = asin_steps(z.re, z.im);
     if (in_range(z, kFourth))
-        return asin_of(z, bound);
-    return wide_path(z, [bound](auto w) { return asin_of(w, bound); });
+        return asin_of(z, st);
+    return narrow(asin_of(widen(z), st));
 }
 
-}  // namespace
-
-/* asin z = -i log(iz + sqrt(1 - z^2)); careful within 2^-20 of +-1, at
-   small z and in the cancelling half-plane, as asin_log says */
-Complex cx_asin(Complex z) { return asin_near(z, 0x1p-20); }
+/* asin z = -i log(iz + sqrt(1 - z^2)); careful next to [-1, 1], near +-1
+   and in the cancelling half-plane, as asin_steps says */
+Complex cx_asin(Complex z)
+{
+    if (in_range(z, kFourth) && !near_segment(z.re, z.im, 0x1p-8) && !cancelling(z.re, z.im))
+        return asin_of(z, kPlain);
+    return asin_careful(z);
+}
 
 /* acos z = (h - a.re, 0 - a.im), a = asin z, h = 1.5707963267948966.
-   Near z = 1 the arccosine is small and every error of a in ulps of h is
-   many ulps of it: the careful step of 1 - z^2 starts at 2^-12 there. */
+   Where the real part is small (next to the ray z >= 1) it keeps the
+   rounding of a.re against h, half an ulp of h: with the 6.1e-17 by which h
+   falls short of pi/2 that is more than 2^32 ulps of it below about
+   1.8e-10, and the constant alone is below 6.4e-11, the formula's own. */
 Complex cx_acos(Complex z)
 {
-    Complex a = asin_near(z, z.re > 0 ? 0x1p-12 : 0x1p-20);
+    Complex a = cx_asin(z);
     return {1.5707963267948966 - a.re, 0.0 - a.im};
 }
 
-/* atan z = (i/2) log((1 - iz) / (1 + iz)).
-   With iz = (u, v) the quotient's imaginary numerator is -2v: once |u|
-   passes 2^53, 1 -+ u round to -+u and the written difference of products
-   loses it, and the sign of the result's real part with it; there it is
-   taken as -2v. At small z, log|q| = log1p(-4u / |1 + iz|^2) / 2. */
+/* atan z = (i/2) log((1 - iz) / (1 + iz)), iz = (u, v): the quotient q has
+   |q|^2 = 1 + t, t = -4u / |1 + iz|^2. Careful: log|q| = log1p(t) / 2; and
+   once |u| passes 2^53, 1 -+ u round to -+u and the quotient's imaginary
+   numerator -2v is lost with the sign of the result's real part: it is
+   taken as -2v there (|t| <= 2^-51, inside the careful region). */
 template <class T>
-static ComplexOf<T> atan_of(ComplexOf<T> z)
+[[gnu::always_inline]] static inline ComplexOf<T> atan_of(ComplexOf<T> z, bool careful)
 {
     ComplexOf<T> u = cmul({0, 1}, z);
     ComplexOf<T> n = {1 - u.re, 0 - u.im}, d = {u.re + 1, u.im + 0};
     ComplexOf<T> q = cdiv(n, d);
+    if (!careful)  // |q|^2 = 1 + t with |t| >= 2^-5
+        return cmul({0, 0.5}, log_off_circle(q));
+    T dd = d.re * d.re + d.im * d.im;
     if (libm::fabs(u.re) >= 0x1p53 && u.im != 0)
-        q.im = -2 * u.im / (d.re * d.re + d.im * d.im);
-    if (small(z)) {
-        Complex dd = narrow(d);
-        T re = 0.5 * log1p_small(-4 * narrow(u.re) / (dd.re * dd.re + dd.im * dd.im), 0) + 0.0;
-        return cmul({0, 0.5}, ComplexOf<T>{re, libm::atan2(q.im, q.re)});
-    }
-    return cmul({0, 0.5}, log_of(q));
+        q.im = -2 * u.im / dd;
+    T re = 0.5 * log1p_small(narrow(-4 * u.re / dd), 0) + 0.0;
+    return cmul({0, 0.5}, ComplexOf<T>{re, libm::atan2(q.im, q.re)});
 }
 
+/* |4 p| < 2^-5 |d|^2, d = (dr, di): t = 4p / |d|^2 of the atan and atanh
+   quotient below 2^-5, where the plain log|q|, about t / 2 with the
+   rounding of |q|^2 against 1, would cost about 4 / |t| ulps of it, up to
+   2^7 and more. An overflowing |d|^2 passes (t is below 2^-500 there), an
+   infinite p does not. */
+static bool quotient_near_one(double p, double dr, double di)
+{
+    return libm::fabs(p) < (dr * dr + di * di) * 0x1p-7;
+}
+
+// atan's quotient near 1: iz = (u, v), |1 + iz|^2 = (u + 1)^2 + v^2 as the
+// formula forms it.
+static bool atan_near_one(Complex z)
+{
+    Complex u = cmul({0, 1}, z);
+    return quotient_near_one(u.re, u.re + 1, u.im + 0);
+}
+
+static bool finite(Complex z) { return libm::isfinite(z.re) && libm::isfinite(z.im); }
+
+[[gnu::noinline]] static Complex atan_careful(Complex z)
+{
+    bool careful = finite(z) && atan_near_one(z);
+    if (in_range(z, kFourth))
+        return atan_of(z, careful);
+    return narrow(atan_of(widen(z), careful));
+}
+
+/* atan z; careful where |t| < 2^-5, next to the real axis and at large |z|
+   (4 |Im z| < 2^-5 ((1 - Im z)^2 + (Re z)^2), the quotient's divisor) */
 Complex cx_atan(Complex z)
 {
-    if (in_range(z, kFourth))
-        return atan_of(z);
-    return wide_path(z, [](auto w) { return atan_of(w); });
+    if (in_range(z, kFourth) && !atan_near_one(z))
+        return atan_of(z, false);
+    return atan_careful(z);
 }
 
-/* asinh z = log(z + sqrt(z^2 + 1)).
-   Near +-i (both parts of z^2 + 1 below 2^-20): its real part from exact
-   squares, and log|a| from b = sqrt(z^2 + 1) - z with |a|^2 - |b|^2 =
-   4 Re(sqrt(z^2 + 1) conj(z)); at small z log|a| the same way. Where z and
-   the root cancel (Re z < 0 and |z| beyond about 45): a = 1 / b. */
+/* asinh z = log(z + sqrt(z^2 + 1)) */
 template <class T>
-static ComplexOf<T> asinh_of(ComplexOf<T> z)
+[[gnu::always_inline]] static inline ComplexOf<T> asinh_of(ComplexOf<T> z, Steps st)
 {
     ComplexOf<T> t = cmul(z, z);
     ComplexOf<T> w = {t.re + 1, t.im + 0};
-    bool branch = near_zero(w, 0x1p-20);
-    if (branch)
+    if (st.squares)
         w.re = one_minus_squares(narrow(z.im), narrow(z.re));
     ComplexOf<T> s = pow_of(w, {0.5, 0});
-    return log_of_sum(z, s, branch || small(z));
+    return log_of_sum(z, s, st);
 }
 
+[[gnu::noinline]] static Complex asinh_careful(Complex z)
+{
+    Steps st = asin_steps(z.im, -z.re);
+    if (in_range(z, kFourth))
+        return asinh_of(z, st);
+    return narrow(asinh_of(widen(z), st));
+}
+
+/* asinh z = log(z + sqrt(z^2 + 1)); careful next to the segment [-i, i],
+   near +-i and in the cancelling half-plane Re z < 0 (and on the negative
+   imaginary axis): asin's steps at (Im z, -Re z) */
 Complex cx_asinh(Complex z)
 {
-    if (in_range(z, kFourth))
-        return asinh_of(z);
-    return wide_path(z, [](auto w) { return asinh_of(w); });
+    if (in_range(z, kFourth) && !near_segment(z.im, z.re, 0x1p-8) && !cancelling(z.im, -z.re))
+        return asinh_of(z, kPlain);
+    return asinh_careful(z);
 }
 
-/* acosh z = log(z + sqrt(z - 1) sqrt(z + 1)).
-   Near z = 1 (both parts of z - 1 below 2^-18), log|a| from b = z - m, m
-   the product of the roots, with |a|^2 - |b|^2 = 4 Re(m conj(z)). */
+/* acosh z = log(z + sqrt(z - 1) sqrt(z + 1)); m the product of the roots,
+   b = z - m, a b = 1, |a|^2 - |b|^2 = 4 Re(m conj(z)), whose two products
+   have the same sign (m lies in z's quadrant) */
 template <class T>
-static ComplexOf<T> acosh_of(ComplexOf<T> z)
+[[gnu::always_inline]] static inline ComplexOf<T> acosh_of(ComplexOf<T> z, Steps st)
 {
     ComplexOf<T> p = pow_of(ComplexOf<T>{z.re - 1, z.im - 0}, {0.5, 0});
     ComplexOf<T> q = pow_of(ComplexOf<T>{z.re + 1, z.im + 0}, {0.5, 0});
     ComplexOf<T> m = cmul(p, q);
     ComplexOf<T> a = cadd(m, z);
-    if (near_zero(ComplexOf<T>{z.re - 1, z.im}, 0x1p-18)) {
-        Complex md = narrow(m), zd = narrow(z);
-        return {log_modulus(md.re * zd.re + md.im * zd.im, cx_sub(zd, md)), libm::atan2(a.im, a.re)};
-    }
+    if (st.log1p)
+        return log_of_unit(a, m.re * z.re + m.im * z.im, csub(z, m));
     return log_of(a);
 }
 
-Complex cx_acosh(Complex z)
+// Re acosh z = |Im asin z| ~ |y| / sqrt(1 - x^2 + y^2) next to the segment,
+// but a, a sum with a product of two roots, carries more rounding than
+// asin's: the plain log|a| costs about 5 / Re acosh z ulps of it. log1p
+// where y^2 < 2^-12 (1 - x^2 + y^2), Re acosh z below about 2^-6, and within
+// 2^-14 of +-1 in both parts, where it is below about 2^-6 too. Nothing
+// else cancels: z - 1 and z + 1 are exact there, and the root of the one
+// next to the negative real axis keeps its small real part (pow_of's
+// careful phase), which Re(m conj(z)) needs.
+static Steps acosh_steps(double x, double y)
 {
-    if (in_range(z, kSquare))
-        return acosh_of(z);
-    return wide_path(z, [](auto w) { return acosh_of(w); });
+    bool ends = libm::fabs(y) < 0x1p-14 && libm::fabs(libm::fabs(x) - 1) < 0x1p-14;
+    return {ends || y * y < 0x1p-12 * (1 - (x * x - y * y)), false, false};
 }
 
-/* atanh z = (1/2) log((1 + z) / (1 - z)).
-   The quotient's imaginary numerator is 2y: once |x| passes 2^53 the written
-   difference of products loses it, and there it is taken as 2y. At small z,
-   log|q| = log1p(4x / |1 - z|^2) / 2. */
+[[gnu::noinline]] static Complex acosh_careful(Complex z)
+{
+    Steps st = acosh_steps(z.re, z.im);
+    if (in_range(z, kSquare))
+        return acosh_of(z, st);
+    return narrow(acosh_of(widen(z), st));
+}
+
+/* acosh z = log(z + sqrt(z - 1) sqrt(z + 1)); careful next to [-1, 1] and
+   near +-1, as acosh_steps says */
+Complex cx_acosh(Complex z)
+{
+    if (in_range(z, kSquare) && !near_segment(z.re, z.im, 0x1p-6))
+        return acosh_of(z, kPlain);
+    return acosh_careful(z);
+}
+
+/* atanh z = (1/2) log((1 + z) / (1 - z)): |q|^2 = 1 + t, t = 4x / |1 - z|^2.
+   Careful: log|q| = log1p(t) / 2; and beyond |x| = 2^53 the quotient's
+   imaginary numerator as 2y, as in atan. */
 template <class T>
-static ComplexOf<T> atanh_of(ComplexOf<T> z)
+[[gnu::always_inline]] static inline ComplexOf<T> atanh_of(ComplexOf<T> z, bool careful)
 {
     ComplexOf<T> n = {z.re + 1, z.im + 0}, d = {1 - z.re, 0 - z.im};
     ComplexOf<T> q = cdiv(n, d);
+    if (!careful)  // |q|^2 = 1 + t with |t| >= 2^-5
+        return cmul({0.5, 0}, log_off_circle(q));
+    T dd = d.re * d.re + d.im * d.im;
     if (libm::fabs(z.re) >= 0x1p53 && z.im != 0)
-        q.im = 2 * z.im / (d.re * d.re + d.im * d.im);
-    if (small(z)) {
-        Complex dd = narrow(d);
-        T re = 0.5 * log1p_small(4 * narrow(z.re) / (dd.re * dd.re + dd.im * dd.im), 0) + 0.0;
-        return cmul({0.5, 0}, ComplexOf<T>{re, libm::atan2(q.im, q.re)});
-    }
-    return cmul({0.5, 0}, log_of(q));
+        q.im = 2 * z.im / dd;
+    T re = 0.5 * log1p_small(narrow(4 * z.re / dd), 0) + 0.0;
+    return cmul({0.5, 0}, ComplexOf<T>{re, libm::atan2(q.im, q.re)});
 }
 
+[[gnu::noinline]] static Complex atanh_careful(Complex z)
+{
+    bool careful = finite(z) && quotient_near_one(z.re, 1 - z.re, 0 - z.im);
+    if (in_range(z, kFourth))
+        return atanh_of(z, careful);
+    return narrow(atanh_of(widen(z), careful));
+}
+
+/* atanh z; careful where |t| < 2^-5, next to the imaginary axis and at
+   large |z| (4 |Re z| < 2^-5 ((1 - Re z)^2 + (Im z)^2), the quotient's divisor) */
 Complex cx_atanh(Complex z)
 {
-    if (in_range(z, kFourth))
-        return atanh_of(z);
-    return wide_path(z, [](auto w) { return atanh_of(w); });
+    if (in_range(z, kFourth) && !quotient_near_one(z.re, 1 - z.re, 0 - z.im))
+        return atanh_of(z, false);
+    return atanh_careful(z);
 }

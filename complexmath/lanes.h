@@ -147,15 +147,19 @@ inline Result div(ComplexOf<double> p, ComplexOf<double> q)
 #endif
 
 #if defined(__SSE2__)
+// The quick test first, which ordinary parts pass; a zero part needs the full one.
 inline bool in_range(ComplexOf<double> z, int k)
 {
     __m128d Z = _mm_set_pd(z.im, z.re);
-    return lanes::tame(Z, Z, k);
+    __m128i none = _mm_setzero_si128();
+    return lanes::none_out(lanes::inside_lanes(Z, Z, k), none) || lanes::tame(Z, Z, k);
 }
 
 inline bool in_range(ComplexOf<double> p, ComplexOf<double> q, int k)
 {
-    return lanes::tame(_mm_set_pd(p.im, p.re), _mm_set_pd(q.im, q.re), k);
+    __m128d P = _mm_set_pd(p.im, p.re), Q = _mm_set_pd(q.im, q.re);
+    __m128i none = _mm_setzero_si128();
+    return lanes::none_out(lanes::inside_lanes(P, Q, k), none) || lanes::tame(P, Q, k);
 }
 #else
 inline bool cancels(double sum, double term) { return (sum < 0 ? -sum : sum) * (1 << kCancel) < (term < 0 ? -term : term); }

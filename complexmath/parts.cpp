@@ -11,15 +11,17 @@ Complex cx_polar(double r, double theta)
     return {libm::cos(theta) * r, libm::sin(theta) * r};
 }
 
-/* |z| = sqrt(re^2 + im^2); the squares carried wide for parts beyond 2^500 or below 2^-500 */
+/* |z| = sqrt(re^2 + im^2) */
 template <class T>
 static T modulus(ComplexOf<T> z) { return libm::sqrt(z.re * z.re + z.im * z.im); }
 
+/* |z|; the squares carried wide where a part is beyond 2^500 or below 2^-500:
+   with both parts zero or within those bounds each square lies within
+   2^-1000 .. 2^1002, normal, and their sum is finite */
 double cx_abs(Complex z)
 {
-    double s = z.re * z.re + z.im * z.im;
-    if (square_in_range(s))
-        return libm::sqrt(s);
+    if (in_range(z, kSquare))
+        return modulus(z);
     return wide_path(z, [](auto w) { return modulus(w); });
 }
 

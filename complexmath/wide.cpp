@@ -19,6 +19,26 @@ Wide::Wide(double x)
         *this = wide::make(x, 0);
 }
 
+static int sign(double x) { return (x > 0) - (x < 0); }
+
+Wide wide::product_below(Wide x, Wide y)
+{
+    if (special(x) || special(y))
+        return make(x.m * y.m, x.e + y.e);
+    Exact p = two_prod(x.m, y.m);  // mantissas in 1..2: exact
+    return make(p.hi, x.e + y.e, sign(p.lo));
+}
+
+Wide wide::quotient_below(Wide x, Wide y)
+{
+    double q = x.m / y.m;
+    if (special(x) || special(y))
+        return make(q, x.e - y.e);
+    Exact p = two_prod(q, y.m);  // within an ulp of x.m: x.m - p.hi is exact, and so the remainder
+    double r = (x.m - p.hi) - p.lo;
+    return make(q, x.e - y.e, sign(r) * sign(y.m));
+}
+
 double narrow(Wide x)
 {
     if (x.e >= -1022) {
@@ -28,7 +48,15 @@ double narrow(Wide x)
     }
     if (x.e < -1022 - 1074)
         return x.m * 0.0;
-    return x.m * wide::pow2(x.e + 1074) * 0x1p-1074;  // the second product rounds
+    double t = x.m * wide::pow2(x.e + 1074);  // exact: x in units of the smallest subnormal
+    if (x.low != 0) {
+        double whole = libm::floor(libm::fabs(t));
+        if (libm::fabs(t) - whole == 0.5) {  // m was rounded onto a tie: the exact value lies off it
+            double n = sign(t) * x.low > 0 ? whole + 1 : whole;
+            return (t < 0 ? -n : n) * 0x1p-1074;  // exact
+        }
+    }
+    return t * 0x1p-1074;  // rounds once
 }
 
 bool fits(Wide x)
@@ -55,9 +83,14 @@ Wide operator+(Wide x, Wide y)
         y = t;
     }
     int d = x.e - y.e;
-    if (d > 60)
-        return x;  // y is below half an ulp of x: the double sum is x
-    return wide::make(x.m + y.m * wide::pow2(-d), x.e);
+    if (d > 60)  // y is below half an ulp of x: the double sum is x
+        return wide::raw(x.m, x.e, x.e < -1022 ? sign(y.m) : 0);
+    double t = y.m * wide::pow2(-d);
+    if (static_cast<unsigned>(x.e + 1077) < 56u) {  // the sum may be a subnormal's, as above
+        Exact s = two_sum(x.m, t);
+        return wide::make(s.hi, x.e, sign(s.lo));
+    }
+    return wide::make(x.m + t, x.e);
 }
 
 bool operator<(Wide x, Wide y) { return (x - y).m < 0; }
@@ -125,8 +158,11 @@ Wide log(Wide x)
 
 Wide atan2(Wide y, Wide x)
 {
-    if (fits(y) && fits(x))
-        return Wide(atan2(narrow(y), narrow(x)));
+    if (fits(y) && fits(x)) {  // the C library's result, but where it underflows: y / x below
+        double t = atan2(narrow(y), narrow(x));
+        if (held(t) || wide::special(y) || wide::special(x))
+            return Wide(t);
+    }
     // A zero, infinite or NaN part: only the other's sign counts.
     if (wide::special(y) || wide::special(x))
         return Wide(atan2(unit(y), unit(x)));

@@ -12,6 +12,9 @@
 // evaluated in Wide gives, bit for bit, the result of the same formula in
 // doubles wherever no intermediate left the double range. Zeros, infinities
 // and NaN are held as the double itself with e = 0 and follow the IEEE rules.
+// Below the normal range a product, quotient or sum also keeps the sign of
+// what its rounding dropped, so that narrowing it to a subnormal rounds the
+// exact value once, as the double operation does, not the rounded m again.
 #ifndef CXNUM_WIDE_H
 #define CXNUM_WIDE_H
 
@@ -23,6 +26,7 @@
 struct Wide {
     double m;
     int e;
+    int low;  // the sign of the exact result minus m 2^e, where that is below 2^-1022; else 0
 
     Wide() = default;
     Wide(double x);  // the double's own value, subnormals included
@@ -58,6 +62,7 @@ inline Wide make(double m, int e)
     Wide w;
     uint64_t u = bits(m);
     int biased = static_cast<int>(u >> 52 & 0x7ff);
+    w.low = 0;
     if (biased == 0 || biased == 0x7ff) {  // zero, infinity, NaN
         w.m = m;
         w.e = 0;
@@ -75,16 +80,31 @@ inline Wide make(double m, int e)
     return w;
 }
 
+// The same with low, the sign of what rounding m dropped, kept below 2^-1022.
+inline Wide make(double m, int e, int low)
+{
+    Wide w = make(m, e);
+    if (w.e < -1022 && w.m != 0 && libm::isfinite(w.m))
+        w.low = low;
+    return w;
+}
+
 inline bool special(Wide x) { return x.m == 0 || !libm::isfinite(x.m); }
 
 // The fields as they are, for values already in the held form.
-inline Wide raw(double m, int e)
+inline Wide raw(double m, int e, int low = 0)
 {
     Wide w;
     w.m = m;
     w.e = e;
+    w.low = low;
     return w;
 }
+
+// Products and quotients whose result lies below 2^-1022, with the sign of
+// what rounding dropped (out of line: the rare case).
+[[gnu::cold]] Wide product_below(Wide x, Wide y);
+[[gnu::cold]] Wide quotient_below(Wide x, Wide y);
 
 }  // namespace wide
 
@@ -93,16 +113,35 @@ inline Wide raw(double m, int e)
 // double the library's code.
 
 // The nearest double, rounded once: infinities beyond the double range,
-// subnormals and zeros below it.
+// subnormals and zeros below it. A subnormal is the exact result of the
+// operation that made x rounded once: where m lies halfway between two
+// subnormals, the sign of what m's rounding dropped decides.
 double narrow(Wide x);
 
 // Whether x is a double exactly (normal, subnormal, zero or special), so that
 // a real function of it can be the C library's own.
 bool fits(Wide x);
 
-inline Wide operator-(Wide x) { return wide::raw(-x.m, x.e); }
-inline Wide operator*(Wide x, Wide y) { return wide::make(x.m * y.m, x.e + y.e); }
-inline Wide operator/(Wide x, Wide y) { return wide::make(x.m / y.m, x.e - y.e); }
+inline Wide operator-(Wide x) { return wide::raw(-x.m, x.e, -x.low); }
+
+// A product of mantissas is below 2 * 2, a quotient above 1 / 2: for these
+// exponents the result may be a subnormal's, from 2^-1076 (which rounds to
+// 0 or to the least subnormal) to 2^-1022. Below, narrowing gives a zero
+// whatever the rounding dropped.
+[[gnu::always_inline]] inline Wide operator*(Wide x, Wide y)
+{
+    if (static_cast<unsigned>(x.e + y.e + 1077) < 55u)
+        return wide::product_below(x, y);
+    return wide::make(x.m * y.m, x.e + y.e);
+}
+
+[[gnu::always_inline]] inline Wide operator/(Wide x, Wide y)
+{
+    if (static_cast<unsigned>(x.e - y.e + 1076) < 55u)
+        return wide::quotient_below(x, y);
+    return wide::make(x.m / y.m, x.e - y.e);
+}
+
 Wide operator+(Wide x, Wide y);
 inline Wide operator-(Wide x, Wide y) { return x + -y; }
 
@@ -140,7 +179,7 @@ inline Exact two_prod(double a, double b)
 
 // Real functions of wide values, beside the C library's functions of doubles.
 // A value that is a double gets the C library's own result wherever that is
-// one (a normal double for exp, a finite one for cosh and sinh); the others
+// one (a normal double for exp and atan2, a finite one for cosh and sinh); the others
 // get the function's value, also where it lies beyond the double range:
 // exp(800) is about 1.3 * 2^1154, which cos y can bring back into range.
 namespace libm {

@@ -200,7 +200,9 @@ static bool ScaleExactly(Complex z, int k, Complex* out)
     return ScaleExactly(z.re, k, &out->re) && ScaleExactly(z.im, k, &out->im);
 }
 
-static bool Normal(double x) { return isnormal(x); }
+// Above the smallest normal: a result that rounds to DBL_MIN itself may be the
+// rounding of a subnormal exact value, which the scaled result rounds apart.
+static bool Normal(double x) { return isnormal(x) && fabs(x) > DBL_MIN; }
 
 // Whether part r of the unscaled result, and r 2^s, are both normal.
 static bool NormalBothWays(double r, int s) { return Normal(r) && Normal(ldexp(r, s)); }
@@ -345,22 +347,22 @@ struct Unary {
 static const Unary unary[] = {
     // function   name     symmetric  finite    reference  value  parts
     {cx_conj, "conj", true, kAlways, nullptr, false, false},
-    {cx_log, "log", true, kOffZero, clogq, false, false},
-    {cx_log10, "log10", true, kOffZero, QuadLog10, false, false},
-    {cx_exp, "exp", true, kExpRe, cexpq, false, true},
-    {cx_sqrt, "sqrt", true, kAlways, csqrtq, false, false},
+    {cx_log, "log", true, kOffZero, clogq, false, true},
+    {cx_log10, "log10", true, kOffZero, QuadLog10, false, true},
+    {cx_exp, "exp", true, kExpRe, cexpq, true, true},
+    {cx_sqrt, "sqrt", true, kAlways, csqrtq, false, true},
     {cx_sin, "sin", true, kCoshIm, csinq, true, true},
     {cx_cos, "cos", true, kCoshIm, ccosq, true, true},
     {cx_tan, "tan", true, kAlways, ctanq, true, true},
-    {cx_asin, "asin", false, kAlways, casinq, false, false},
-    {cx_acos, "acos", false, kAlways, QuadAcos, false, false},
-    {cx_atan, "atan", false, kOffI, catanq, false, false},
+    {cx_asin, "asin", false, kAlways, casinq, false, true},
+    {cx_acos, "acos", false, kAlways, QuadAcos, false, true},
+    {cx_atan, "atan", false, kOffI, catanq, false, true},
     {cx_sinh, "sinh", true, kExpAbsRe, csinhq, true, true},
     {cx_cosh, "cosh", true, kExpAbsRe, ccoshq, true, true},
     {cx_tanh, "tanh", true, kAlways, ctanhq, true, true},
-    {cx_asinh, "asinh", true, kAlways, casinhq, false, false},
-    {cx_acosh, "acosh", true, kAlways, cacoshq, false, false},
-    {cx_atanh, "atanh", true, kOffOne, catanhq, false, false},
+    {cx_asinh, "asinh", true, kAlways, casinhq, false, true},
+    {cx_acosh, "acosh", true, kAlways, cacoshq, false, true},
+    {cx_atanh, "atanh", true, kOffOne, catanhq, false, true},
     {cx_proj, "proj", true, kAlways, nullptr, false, false},
     {cx_gamma, "gamma", true, kNone, nullptr, true, false},
 };
@@ -605,7 +607,11 @@ static void CheckReference(const Unary& f, Complex z, Complex fz)
 // the larger part, the value's scale (a zero part is right when it is zero
 // or a rounding residue of the value's size). Off the axes and where f owes
 // a finite result, as CheckReference. The arccosine's real part where its
-// formula's own part is plainly wrong (next to z = 1) is the formula's.
+// formula's own part is plainly wrong (next to z = 1) is the formula's, and
+// so is it wherever it is below 1e-9 (next to the ray z >= 1): there h - a.re
+// keeps the rounding of a.re against h, half an ulp of h, beside the
+// constant's own 6.1e-17, and the two pass 2^32 ulps of the part below about
+// 1.8e-10 while the constant alone does so only below 6.4e-11.
 static void CheckParts(const Unary& f, Complex z, Complex fz)
 {
     if (!f.parts || !f.reference || !Finite(z) || z.re == 0 || z.im == 0 || !Owed(f, z))
@@ -621,6 +627,8 @@ static void CheckParts(const Unary& f, Complex z, Complex fz)
         Quad unit = Ulp(fabsq(parts[i]) >= 0x1p-1022Q ? fabsq(parts[i]) : larger);
         if (!(fabsq(own[i] - parts[i]) <= 0x1p32Q * unit))
             continue;  // the formula's own part is plainly wrong here
+        if (f.fn == cx_acos && i == 0 && fabsq(parts[0]) < 1e-9Q)
+            continue;
         Quad error = fabsq(got[i] - parts[i]);
         if (!isfinite(got[i]) || !(error <= 0x1p32Q * unit)) {
             Report(f.name, z, fz, "quad", {(double)parts[0], (double)parts[1]});

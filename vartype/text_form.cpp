@@ -25,19 +25,23 @@
 // digits and a three-digit exponent, "-1.23457e+100".
 enum { PART_TEXT = 13 };
 
-// Writes the text of x at out, its exponent widened to at least three digits,
-// and returns its length. Everything is written in place: the "%g" call is
-// most of the work, and the text is moved as little as it can be.
-static size_t FormatReal(char* out, double x)
+// The fixed texts of infinities and NaN, which C libraries write each their own way.
+[[gnu::noinline]] static size_t FormatSpecial(char* out, double x)
 {
-    if (isnan(x)) {
-        memcpy(out, "nan", 4);
-        return 3;
-    }
-    if (isinf(x)) {
-        memcpy(out, x < 0 ? "-inf" : "inf", x < 0 ? 5 : 4);
-        return x < 0 ? 4 : 3;
-    }
+    const char* text = isnan(x) ? "nan" : x < 0 ? "-inf" : "inf";
+    size_t n = strlen(text);
+    memcpy(out, text, n + 1);
+    return n;
+}
+
+// Writes the text of x at out, its exponent widened to three digits (the
+// most a double's has), and returns its length. Everything is written in
+// place: the "%g" call is most of the work, and the text is moved as little
+// as it can be.
+[[gnu::always_inline]] static inline size_t FormatReal(char* out, double x)
+{
+    if (!isfinite(x))
+        return FormatSpecial(out, x);
     size_t n = (size_t)FORMAT_G(out, PART_TEXT + 1, "%g", x);
     if (n >= 4 && out[n - 4] == 'e') {  // e+dd: a third digit in front of the two
         out[n + 1] = '\0';
@@ -50,19 +54,52 @@ static size_t FormatReal(char* out, double x)
 }
 
 // The imaginary part's number at out, n characters, becomes its text: the i
-// after the significant digits and before the exponent (e+ddd is the last
-// five characters when there is one).
+// after the significant digits and before the exponent, which is then the
+// last five characters, e+ddd.
 static void MarkImaginary(char* out, size_t n)
 {
-    char* e = n >= 5 && out[n - 5] == 'e' ? out + n - 5 : nullptr;
-    if (e == nullptr) {
-        out[n] = 'i';
-        out[n + 1] = '\0';
+    if (n >= 5 && out[n - 5] == 'e') {
+        char* e = out + n - 5;
+        e[6] = '\0';
+        e[5] = e[4];
+        e[4] = e[3];
+        e[3] = e[2];
+        e[2] = e[1];
+        e[1] = e[0];
+        e[0] = 'i';
         return;
     }
-    size_t exponent = (size_t)(out + n - e);
-    memmove(e + 1, e, exponent + 1);
-    *e = 'i';
+    out[n] = 'i';
+    out[n + 1] = '\0';
+}
+
+// Both parts nonzero and finite: one "%g%+g" call writes both numbers, the
+// second with its sign, which is the "+" a positive imaginary part gets; then
+// each exponent is widened and the i put before the second one's.
+static void FormatBoth(char* text, Complex z)
+{
+    size_t n = (size_t)FORMAT_G(text, COMPLEX_TEXT_MAX + 1, "%g%+g", z.re, z.im);
+    size_t p = 1;  // the second number starts at the first sign not an exponent's
+    while ((text[p] != '+' && text[p] != '-') || text[p - 1] == 'e')
+        p++;
+    char im[PART_TEXT + 4];
+    size_t m = n - p;
+    memcpy(im, text + p, m + 1);
+    if (m >= 4 && im[m - 4] == 'e') {  // e+dd: a third digit in front of the two
+        im[m + 1] = '\0';
+        im[m] = im[m - 1];
+        im[m - 1] = im[m - 2];
+        im[m - 2] = '0';
+        m++;
+    }
+    if (p >= 4 && text[p - 4] == 'e') {
+        text[p] = text[p - 1];
+        text[p - 1] = text[p - 2];
+        text[p - 2] = '0';
+        p++;
+    }
+    memcpy(text + p, im, m + 1);
+    MarkImaginary(text + p, m);
 }
 
 void FormatComplex(char* text, Complex z)
@@ -71,6 +108,8 @@ void FormatComplex(char* text, Complex z)
         memcpy(text, "0", 2);  // "%g" of +0.0, whatever the signs of the zeros
         return;
     }
+    if (z.re != 0.0 && z.im != 0.0 && isfinite(z.re) && isfinite(z.im))
+        return FormatBoth(text, z);
     char* end = text;
     *end = '\0';
     if (z.re != 0.0)

@@ -290,6 +290,36 @@ static void MathCalls(int count)
     }
 }
 
+// Arguments in the careful regions of the logarithms, the square root and
+// the real power, where the C library's functions of each side feed the
+// careful steps: near the unit circle, near the negative real axis (also
+// past 2^500), powers whose phase lies near a quarter turn, and near the
+// unit circle to large exponents.
+static void CarefulCalls()
+{
+    static const double circle[][2] = {
+        {0.6, 0.8}, {-0.8972704095450557, 0.44148138370133805}, {1, 1e-20}, {-1, 1e-8},
+        {0.70710678118654757, -0.70710678118654746}, {1e-8, 1}, {0.99999999999999978, -1.1e-8},
+    };
+    static const double negative[][2] = {
+        {-1.904e295, 1.733e271}, {-0.5, 1e-20}, {-4, -1e-10}, {-1e-20, 1e-310}, {-3, 0.001},
+    };
+    static const double powers[][4] = {
+        {1, 0x1p-30, 0x1p61, 0}, {0.6, 0.8, 1e15, 0}, {0.6, 0.8, 600, 0}, {-2, 1e-20, 2, 0},
+        {1e-20, 2, -1, 0}, {-2, 1e-20, 1.5, 0}, {1, 1.0000000000000002, 2, 0}, {1, 0x1p-26, 0x1p70, 0},
+        {0x1.e81b88fc05459p+399, 0x1.35290460bfab5p+398, 0x1.47be76c8b4396p+1, 0},
+    };
+    double none[2] = {0.0, 0.0};
+    for (const auto& z : circle) {
+        EmitCall(16, 1, z, none);
+        EmitCall(17, 1, z, none);
+    }
+    for (const auto& z : negative)
+        EmitCall(22, 1, z, none);
+    for (const auto& p : powers)
+        EmitCall(21, 2, p, p + 2);
+}
+
 struct Call {
     int id;
     uint64_t in[4];
@@ -437,5 +467,6 @@ int main(int argc, char** argv)
     if (out == nullptr)
         return 2;
     MathCalls(100);
+    CarefulCalls();
     return fclose(out) == 0 ? 0 : 2;
 }

@@ -94,6 +94,56 @@ const Case kCases[] = {
     CX(cx_sqrt, {1e-300, 1e-300}, about(1.0986841134678e-150, 14), about(4.5508986056223e-151, 14)),
     CX(cx_sqrt, {1e300, 1e300}, about(1.0986841134678e+150, 14), about(4.5508986056223e+149, 14)),
     CX(cx_pow, {1e-300, 0}, {0.5, 1}, about(9.305603952199e-151, 13), about(3.6613843126361e-151, 13)),
+
+    // Once a part plainly wrong, now each part within a few ulps of its true
+    // value (mpmath). The logarithm near the unit circle away from z = 1: the
+    // doubles 0.6 and 0.8 lie just outside it, and near 1 the square of a
+    // tiny im is all of |z|^2 - 1.
+    CX(cx_log, {0.6, 0.8}, near(2.2204460492503132e-17, 1e-15), near(0.92729521800161228, 1e-15)),
+    CX(cx_log, {-0.8972704095450557, 0.44148138370133805}, near(-9.6997935278977185e-18, 1e-15),
+       near(2.6843436603368413, 1e-15)),
+    CX(cx_log, {-1, 1e-8}, near(5.0e-17, 1e-15), near(3.1415926435897932, 1e-15)),
+    CX(cx_log, {1, 1e-20}, near(4.9999999999999995e-41, 1e-15), near(1e-20, 1e-15)),
+    CX(cx_log10, {1, 7.7e-19}, near(1.2874659916021902e-37, 1e-15), near(3.3440675106550393e-19, 1e-15)),
+    CX(cx_log10, {1e-8, 1}, near(2.1714724095162591e-17, 1e-15), near(0.68218817257797585, 1e-15)),
+    // The square root near the negative real axis: cos(theta/2) from theta's
+    // distance to pi, here 9.1e-25 (past 2^500 too, carried wide).
+    CX(cx_sqrt, {-1.904e295, 1.733e271}, near(1.9857981191873629e+123, 1e-15),
+       near(4.3634848458542858e+147, 1e-15)),
+    CX(cx_sqrt, {-0.5, 1e-20}, near(7.0710678118654749e-21, 1e-15), near(0.70710678118654752, 1e-15)),
+    CX(cx_sqrt, {-1e-20, 1e-310}, near(4.9999999999999849e-301, 1e-15), near(9.9999999999999997e-11, 1e-15)),
+    // Past 2^500, an angle from the axis below the double range: carried wide
+    // in the phase, and in atan2 where the C library's underflows.
+    CX(cx_sqrt, {-0x1.8635500003d3dp+1012, 0x1.9p-63}, near(0x1.43fd77a6ea16dp-570, 1e-15),
+       near(0x1.3c0f1ccd9efbcp+506, 1e-15)),
+    CX(cx_sqrt, {0x1.ddfffffffffp+788, 0x1.1717171717171p-501}, near(0x1.5dcfb673b0581p+394, 1e-15),
+       near(0x1.987d3e2fddfa3p-897, 1e-15)),
+    // Real powers whose phase lies near a quarter turn: near the axes, and
+    // near a diagonal with an exponent near 2.
+    CX(cx_pow, {-2, 1e-20}, {2, 0}, exact(4), near(-3.9999999999999998e-20, 1e-15)),
+    CX(cx_pow, {1e-20, 2}, {-1, 0}, near(2.4999999999999999e-21, 1e-15), exact(-0.5)),
+    CX(cx_pow, {-2, 1e-20}, {1.5, 0}, near(-2.1213203435596425e-20, 1e-15), near(-2.8284271247461901, 1e-15)),
+    CX(cx_pow, {-2, 1e-20}, {2.5, 0}, near(7.0710678118654749e-20, 1e-15), near(5.6568542494923802, 1e-15)),
+    CX(cx_pow, {1, 1.0000000000000002}, {2, 0}, near(-4.4408920985006267e-16, 1e-15),
+       near(2.0000000000000004, 1e-15)),
+    CX(cx_pow, {1, 1.0000000000000002}, {2.0000000000009095, 0}, near(-1.4290750259946367e-12, 1e-15),
+       near(2.0000000000006309, 1e-15)),
+    // Near the unit circle to a large power: |z|^c from the careful log|z|,
+    // not from |z| rounded to 1 (the modulus of the first is e), and the
+    // phase, here up to 9e14 radians, taken apart exactly.
+    CX(cx_pow, {1, 0x1p-30}, {0x1p61, 0}, near(0.64645143858122121, 1e-14), near(-2.6402948010566774, 1e-14)),
+    CX(cx_pow, {0.6, 0.8}, {1e15, 0}, near(-0.19942843543873246, 1e-14), near(1.0028150660125563, 1e-14)),
+    CX(cx_pow, {0.6, 0.8}, {600, 0}, near(-0.95072475011001945, 1e-15), near(-0.31003620680215355, 1e-15)),
+    CX(cx_pow, {1, 0x1p-26}, {0x1p70, 0}, kPosInf, kPosInf),  // e^131072 times a cosine and a sine, not 1
+    // e^710 beyond the largest double, its cosine and sine within it; where a
+    // part of the exact value overflows, the formula in doubles as before.
+    CX(cx_exp, {710, 0.785}, near(1.5803016909637159e+308, 1e-15), near(1.579043755180691e+308, 1e-15)),
+    CX(cx_exp, {710, -0.785}, near(1.5803016909637159e+308, 1e-15), near(-1.579043755180691e+308, 1e-15)),
+    CX(cx_exp, {709.9, 2}, kNegInf, kPosInf),  // true -8.4e307 + 1.84e308i
+    CX(cx_exp, {800, 0}, kPosInf, kNaN),
+    // |z|^c beyond the largest double, its cosine and sine within it.
+    CX(cx_pow, {0x1.e81b88fc05459p+399, 0x1.35290460bfab5p+398}, {0x1.47be76c8b4396p+1, 0},
+       near(1.4603160747340838e+308, 1e-15), near(1.4600450260977612e+308, 1e-15)),
 };
 
 using ExpLogPow = CxCase;

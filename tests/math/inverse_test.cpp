@@ -1,5 +1,6 @@
 // Inverse circular and hyperbolic functions, by table: the values at (1, 1),
-// on the branch cuts, at the branch points and at the singular points.
+// on the branch cuts, at the branch points and at the singular points, and
+// the parts once far off next to the axes and at large |z|.
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -20,10 +21,11 @@ const Case kCases[] = {
     CX(cx_acosh, {1, 1}, about(1.06127506191, 12), about(0.904556894302, 12)),
     CX(cx_atanh, {1, 1}, about(0.402359478109, 12), about(1.0172219679, 12)),
 
-    // Inside the real domain, a residue where a zero would be exact.
-    CX(cx_asin, {0.5, 0}, about(0.523598775598, 12), kTiny),
-    CX(cx_acosh, {0.5, 0.0}, kTiny, about(1.0471975512, 12)),
-    CX(cx_acosh, {0.5, -0.0}, kTiny, about(1.0471975512, 12)),
+    // Inside the real domain the small part's log1p gives the exact zero
+    // (the plain formula left a residue of 2^-53).
+    CX(cx_asin, {0.5, 0}, about(0.523598775598, 12), kPosZero),
+    CX(cx_acosh, {0.5, 0.0}, kPosZero, about(1.0471975512, 12)),
+    CX(cx_acosh, {0.5, -0.0}, kPosZero, about(1.0471975512, 12)),
 
     // Branch cuts: the square roots turn negative reals by exact quarter
     // turns, so both signs of the zero land on the same side.
@@ -106,11 +108,55 @@ const Case kCases[] = {
     CX(cx_acosh, {1, 1e-300}, about(1e-150, 14), about(1e-150, 14)),
     // The arccosine's real part carries the constant's own 6.1e-17 below pi/2.
     CX(cx_acos, {1, 1e-20}, about(1e-10, 7), about(-1e-10, 14)),
-    // Beyond 2^53 the quotient's imaginary part, and the sign of the result, are kept.
-    CX(cx_atan, {1, 1e17}, near(kHalfPi, 1e-15), kTiny),
-    CX(cx_atan, {-1, -1e17}, near(-kHalfPi, 1e-15), kTiny),
-    CX(cx_atanh, {1e17, 1}, kTiny, near(kHalfPi, 1e-15)),
-    CX(cx_atanh, {-1e17, -1}, kTiny, near(-kHalfPi, 1e-15)),
+    // Beyond 2^53 the quotient's imaginary part, and the sign of the result,
+    // are kept; the small part is log1p's (it was 0).
+    CX(cx_atan, {1, 1e17}, near(kHalfPi, 1e-15), near(1.0000000000000001e-17, 4e-15)),
+    CX(cx_atan, {-1, -1e17}, near(-kHalfPi, 1e-15), near(-1.0000000000000001e-17, 4e-15)),
+    CX(cx_atanh, {1e17, 1}, near(1.0000000000000001e-17, 4e-15), near(kHalfPi, 1e-15)),
+    CX(cx_atanh, {-1e17, -1}, near(-1.0000000000000001e-17, 4e-15), near(-kHalfPi, 1e-15)),
+
+    // Parts once far off on their own, hidden beside a larger other part:
+    // now each within a few ulps of its true value (mpmath). Where |q|^2 of
+    // atan and atanh is within 2^-5 of 1 (next to an axis and at large |z|),
+    // log|q| from log1p of the quotient's exact |n|^2 - |d|^2.
+    CX(cx_atanh, {1e300, 1}, near(1e-300, 4e-15), near(kHalfPi, 1e-15)),
+    CX(cx_atan, {1, 1e300}, near(kHalfPi, 1e-15), near(1e-300, 4e-15)),
+    CX(cx_atanh, {1e16, 0.0}, near(9.9999999999999998e-17, 4e-15), near(-kHalfPi, 1e-15)),
+    CX(cx_atanh, {-5.614223241898489, -544551613.393077}, near(-1.8932657550925744e-17, 4e-15),
+       near(-1.5707963249585235, 1e-15)),
+    CX(cx_atanh, {1e-12, 1}, near(5e-13, 4e-15), near(0.78539816339744828, 1e-15)),
+    CX(cx_atanh, {0.003, 0.5}, near(0.0024000011519810889, 4e-15), near(0.46365048901324774, 1e-15)),
+    CX(cx_atan, {-4.880e240, -4.866e240}, near(-kHalfPi, 1e-15), near(-1.0245859354713841e-241, 4e-15)),
+    CX(cx_atan, {4444810.43146772, -0.5655340459394256}, near(1.5707961018134231, 1e-15),
+       near(-2.8625446437701909e-14, 4e-15)),
+    CX(cx_atan, {0.5, 1e-12}, near(0.46364760900080609, 1e-15), near(8e-13, 4e-15)),
+    CX(cx_atan, {3, 0.02}, near(1.2490577720142644, 1e-15), near(0.0019999306686890217, 4e-15)),
+    // Next to the segment [-1, 1] (asinh: [-i, i]), log|a| from log1p of
+    // 4 Re(sqrt(1 - z^2) conj(iz)); within 2^-11 of +-1 1 - z^2 from exact
+    // squares; with Im z > 0 beyond 8 in |re| + |im| the reciprocal.
+    CX(cx_asin, {0.6031, -2.51e-280}, near(0.64738176583847851, 1e-15), near(-3.1466820661581166e-280, 4e-15)),
+    CX(cx_asin, {0.01, 1e-20}, near(0.010000166674167114, 1e-15), near(1.0000500037503124e-20, 4e-15)),
+    CX(cx_asin, {-0.5748822589531768, -9.608039783895274e-13}, near(-0.61246024460412851, 1e-15),
+       near(-1.174238005400403e-12, 4e-15)),
+    CX(cx_asin, {0.999969482421875, 3e-9}, near(1.5629838069171083, 1e-15), near(3.8400292925717274e-7, 4e-15)),
+    CX(cx_asin, {0.99951171875, 0x1p-13}, near(1.5393055620570213, 1e-15), near(0.0038770155482604016, 2e-15)),
+    CX(cx_asin, {10, 10}, near(0.78414816990778813, 4e-15), near(3.3423082075626018, 4e-15)),
+    CX(cx_asin, {-20, 0.0}, near(-kHalfPi, 1e-15), near(3.6882538673612966, 4e-15)),
+    CX(cx_acos, {0.6031, -2.51e-280}, near(0.92341456095641816, 1e-15), near(3.1466820661581166e-280, 4e-15)),
+    CX(cx_asinh, {5.839570995079771e-23, -0.9999990463256836}, near(4.2283020639432598e-20, 4e-15),
+       near(-1.5694152587531343, 1e-15)),
+    CX(cx_asinh, {1e-20, 0.01}, near(1.0000500037503124e-20, 4e-15), near(0.010000166674167114, 1e-15)),
+    CX(cx_asinh, {1e-10, 0.9996337890625}, near(3.6953800604512369e-9, 4e-15), near(1.5437322069523878, 1e-15)),
+    CX(cx_asinh, {-10, 10}, near(-3.3423082075626018, 4e-15), near(0.78414816990778813, 4e-15)),
+    // acosh next to [-1, 1] and near +-1: log|a| from log1p of
+    // 4 Re(m conj(z)), m = sqrt(z - 1) sqrt(z + 1).
+    CX(cx_acosh, {1.275e-235, -2.711e-296}, near(2.711e-296, 4e-15), near(-kHalfPi, 1e-15)),
+    CX(cx_acosh, {0.7387662129191144, 2.882859454110432e-20}, near(4.2774820978159067e-20, 4e-15),
+       near(0.73955845836827927, 1e-15)),
+    CX(cx_acosh, {0.3, 0.003}, near(0.0031448477883298616, 4e-15), near(1.2661052279138971, 1e-15)),
+    CX(cx_acosh, {0, -0.0073321738255404034}, near(0.0073321081299076076, 2e-15), near(-kHalfPi, 1e-15)),
+    CX(cx_acosh, {-0.9999, 1e-12}, near(7.0712445951905636e-11, 4e-15), near(3.1274504001122811, 1e-15)),
+    CX(cx_acosh, {-1.00000000000024, 9.05e-6}, near(0.0030083240999639444, 4e-15), near(3.1385843341071702, 1e-15)),
 };
 
 using Inverse = CxCase;

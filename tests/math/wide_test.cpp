@@ -66,11 +66,12 @@ TEST(Wide, ArithmeticIsTheDoubleOneWhereThatIsInRange)
         };
         for (const auto& o : ops) {
             bool special = !std::isfinite(x) || !std::isfinite(y) || x == 0 || y == 0;
-            if (Normal(o.plain) || special || (o.plain == 0 && o.exact == 0)) {
+            if (std::isfinite(o.plain) || special) {  // subnormals and underflows to zero included
                 ASSERT_TRUE(SameBits(narrow(o.wide), o.plain))
                     << x << " " << o.op << " " << y << ": " << narrow(o.wide) << " against " << o.plain;
                 ++checked;
-            } else if (std::isfinite(o.exact) && o.exact != 0) {
+            }
+            if (!special && (!Normal(o.plain) || o.plain == 0) && std::isfinite(o.exact) && o.exact != 0) {
                 ASSERT_TRUE(Close(o.wide, o.exact, 1)) << x << " " << o.op << " " << y;
                 ++beyond;
             }
@@ -78,6 +79,34 @@ TEST(Wide, ArithmeticIsTheDoubleOneWhereThatIsInRange)
     }
     EXPECT_GT(beyond, 1000);  // the draw reaches past the double range both ways
     EXPECT_GT(checked, 100000);
+}
+
+// A product or quotient whose double result is subnormal: the wide one
+// rounds the exact value once to the subnormal's precision, as the double
+// operation does, and not its 53-bit rounding again (which lands a result
+// that was a tie only after the first rounding one subnormal off).
+TEST(Wide, SubnormalProductsAndQuotientsAreTheDoubleOnes)
+{
+    std::mt19937_64 rng(1022);
+    std::uniform_int_distribution<int> exponent(-600, 40), below(-1080, -1018);
+    int subnormal = 0;
+    for (int i = 0; i < 400000; ++i) {
+        double mx = 1 + static_cast<double>(rng() >> 11) * 0x1p-53;
+        double my = 1 + static_cast<double>(rng() >> 11) * 0x1p-53;
+        int ex = exponent(rng), target = below(rng);
+        double x = std::ldexp(rng() & 1 ? -mx : mx, ex);
+        double p = std::ldexp(my, target - ex), q = std::ldexp(my, ex - target);  // x p and x / q near 2^target
+        ASSERT_TRUE(SameBits(narrow(Wide(x) * Wide(p)), x * p)) << std::hexfloat << x << " * " << p;
+        ASSERT_TRUE(SameBits(narrow(Wide(x) / Wide(q)), x / q)) << std::hexfloat << x << " / " << q;
+        ASSERT_TRUE(SameBits(narrow(-(Wide(x) * Wide(p))), -(x * p))) << std::hexfloat << x << " * " << p;
+        subnormal += std::fabs(x * p) < DBL_MIN && x * p != 0;
+    }
+    EXPECT_GT(subnormal, 200000);
+    // The product a report found 1 ulp off, and a product that stays a wide value on the way.
+    EXPECT_TRUE(SameBits(narrow(Wide(0x1.38992fd092b1ep-523) * Wide(0x1.64bd592ed625ep-500)),
+                         0x0.d9ce1e3e65d01p-1022));
+    EXPECT_TRUE(SameBits(narrow(Wide(0x1.38992fd092b1ep-523) * Wide(0x1.64bd592ed625ep-500) + Wide(0.0)),
+                         0x0.d9ce1e3e65d01p-1022));
 }
 
 TEST(Wide, RealFunctionsOfDoublesAreTheCLibrarys)

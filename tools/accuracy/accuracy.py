@@ -770,14 +770,16 @@ CHECKED_REASONS = ("region", "overflow")  # held to be no further from the true 
 
 def further(now, before):
     """Whether a result is further from the true value than the earlier one,
-    in norm ulps, beyond the last bit: a careful form may round the other
-    way, within an ulp. A finite result never is further than an infinite
-    or NaN one."""
+    in norm ulps, beyond the last bits: a careful form evaluates the same
+    formula with its roundings in other places, so either may land an ulp or
+    two nearer by chance (the careful log|z| before cx_log10's quotient, Gamma
+    whose formula is itself far from the true value). A finite result never is
+    further than an infinite or NaN one."""
     if now[0] == "kind":
         return before[0] != "kind"
     if before[0] == "kind":
         return False
-    return now[2] > before[2] and now[2] > 1
+    return now[2] > before[2] + 2
 
 
 PLAIN = 2.0 ** 32  # beyond this many ulps in norm a result is plainly wrong

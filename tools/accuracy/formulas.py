@@ -433,12 +433,6 @@ def small(z):
     return near_zero(z, 2.0 ** -8)
 
 
-def cancels(total, term):
-    """Whether total keeps less than 2^-12 of term."""
-    big = abs(term.re) + abs(term.im)
-    return math.isfinite(big) and (abs(total.re) + abs(total.im)) * 2.0 ** 12 < big
-
-
 def part_cancels(x, y):
     """Whether the sum of the products x and y keeps less than 2^-12 of x, as the
     product's and quotient's fast path tests it."""
@@ -447,6 +441,52 @@ def part_cancels(x, y):
 
 def small_real_part(z):
     return abs(z.re) < 2.0 ** -9 and z.re != 0
+
+
+def finite(z):
+    return math.isfinite(z.re) and math.isfinite(z.im)
+
+
+def asin_steps(x, y):
+    """cx_asin's steps at x + yi (cx_asinh's at y - xi), on its argument:
+    next to [-1, 1] (log1p), near a branch point (exact squares), in the
+    cancelling half-plane (the reciprocal)."""
+    w = Part(1 - (x * x - y * y), 0 - (x * y + y * x))
+    squares = near_zero(w, 2.0 ** -10)
+    log1p = squares or small(Part(x, y)) or y * y < 2.0 ** -16 * w.re
+    upper = y > 0 or (y == 0 and x < 0)
+    reciprocal = upper and abs(x) + abs(y) > 8 and math.isfinite(x) and math.isfinite(y)
+    return log1p, squares, reciprocal
+
+
+def acosh_log1p(x, y):
+    """cx_acosh's step next to [-1, 1] and near its ends."""
+    ends = abs(y) < 2.0 ** -14 and abs(abs(x) - 1) < 2.0 ** -14
+    return ends or y * y < 2.0 ** -12 * (1 - (x * x - y * y))
+
+
+def quotient_near_one(p, dr, di):
+    """The atan and atanh quotient's |q|^2 - 1 = 4p / |d|^2 below 2^-5."""
+    return abs(p) < (dr * dr + di * di) * 2.0 ** -7
+
+
+def near_unit_circle(z):
+    """|z|^2, as the library forms it in doubles, within 2^-9 of 1."""
+    return abs((z.re * z.re + z.im * z.im) - 1) < 2.0 ** -9
+
+
+def phase_cancels(z, c, phi):
+    """phi = c theta = t pi/2 with t within 2^-9 of itself of a nonzero
+    integer, z not zero and its squared modulus finite, and not a diagonal
+    with an even c (there the part is exactly 0 and the polar form's residue
+    stays)."""
+    t = phi * 0.63661977236758134
+    if not (math.isfinite(t) and abs(t - float(round(t))) < 2.0 ** -9 * abs(t)):
+        return False
+    s = z.re * z.re + z.im * z.im
+    if not (math.isfinite(s) and s != 0):
+        return False
+    return not (abs(z.re) == abs(z.im) and math.fmod(c, 2.0) == 0)
 
 
 # The careful regions of the library: where a function evaluates a step of its
@@ -466,10 +506,18 @@ def small_real_part(z):
 # hook does not pass yet, add it to that regions() call. A test that does not
 # match the library's shows as an unexplained result in accuracy.py --check.
 REGION_TESTS = [
-    ("cx_log", "near 1",
-     lambda v: 2.0 ** -43 <= abs(v.z.im) < 2.0 ** -10 and abs(v.z.re - 1) < 2.0 ** -10,
-     "|re − 1| < 2^-10 and 2^-43 ≤ |im| < 2^-10: log|z| as log1p(|z|² − 1)/2, "
-     "|z|² − 1 from exact squares"),
+    ("log_of", "near the unit circle", lambda v: near_unit_circle(v.z),
+     "|z|² within 2^-9 of 1: log|z| as log1p(|z|² − 1)/2, |z|² − 1 from exact squares "
+     "(the logarithm of every formula: cx_log, cx_log10, the complex power, the inverse "
+     "functions, Gamma)"),
+    ("pow_of", "near the unit circle",
+     lambda v: 2.0 ** 9 <= abs(v.w.re) < math.inf and near_unit_circle(v.z),
+     "real c with |c| ≥ 2^9 and |z|² within 2^-9 of 1: |z|^c as e^(c log|z|) from the exact "
+     "|z|² − 1, the phase as below"),
+    ("pow_of", "phase near a quarter turn", lambda v: phase_cancels(v.z, v.w.re, v.phi),
+     "real c, c·θ within 2^-9 of itself of a nonzero multiple of π/2: θ taken apart into quarter "
+     "turns and an octant angle in two doubles, c·θ into quarter turns and a rest ≤ π/4 "
+     "(cx_sqrt near the negative real axis, integral powers near the axes)"),
     ("sinh_of", "small Re z", lambda v: small_real_part(v.z),
      "0 < |Re z| < 2^-9: the real part of e^z − e^−z as cos y·2 sinh x"),
     ("cosh_of", "small Re z", lambda v: small_real_part(v.z) and v.z.im != 0,
@@ -481,29 +529,31 @@ REGION_TESTS = [
     ("cx_tanh", "large Re z", lambda v: v.z.im != 0 and 4 <= abs(v.z.re) <= DBL_MAX,
      "4 ≤ |Re z|: the imaginary part sin y cos y (cosh² x − sinh² x)/|cosh z|² as "
      "sin y cos y/|cosh z|²; beyond |Re z| = 512 evaluated at ±512"),
-    ("asin_log", "near a branch point", lambda v: near_zero(v.w, v.bound),
-     "both parts of w = 1 − z² below the bound (2^-20; 2^-12 for the arccosine right of "
-     "0): its real part from exact squares, log|a| as log1p((|a|² − |b|²)/|b|²)/4 with "
-     "b = 1/a"),
-    ("asin_log", "small z", lambda v: small(v.z),
-     "both parts of z below 2^-8: log|a| as above"),
-    ("asin_log", "cancelling half-plane", lambda v: cancels(v.a, v.u),
-     "a = iz + √(1 − z²) keeps less than 2^-12 of iz: it is taken as 1/(√(1 − z²) − iz)"),
-    ("atan_of", "large Im z", lambda v: abs(v.u.re) >= 2.0 ** 53 and v.u.im != 0,
-     "|Im z| ≥ 2^53: the quotient's imaginary numerator as −2v, iz = (u, v)"),
-    ("atan_of", "small z", lambda v: small(v.z),
-     "both parts below 2^-8: log|q| as log1p(−4u/|1 + iz|²)/2"),
-    ("asinh_of", "near a branch point", lambda v: near_zero(v.w, 2.0 ** -20),
-     "both parts of w = z² + 1 below 2^-20: as cx_asin's"),
-    ("asinh_of", "cancelling half-plane", lambda v: cancels(v.a, v.z),
-     "a = z + √(z² + 1) keeps less than 2^-12 of z: 1/(√(z² + 1) − z)"),
-    ("asinh_of", "small z", lambda v: small(v.z), "both parts below 2^-8: as cx_asin's"),
-    ("acosh_of", "near 1", lambda v: near_zero(Part(v.z.re - 1, v.z.im), 2.0 ** -18),
-     "both parts of z − 1 below 2^-18: log|a| with b = z − √(z − 1)√(z + 1)"),
-    ("atanh_of", "large Re z", lambda v: abs(v.z.re) >= 2.0 ** 53 and v.z.im != 0,
-     "|Re z| ≥ 2^53: the quotient's imaginary numerator as 2y"),
-    ("atanh_of", "small z", lambda v: small(v.z),
-     "both parts below 2^-8: log|q| as log1p(4x/|1 − z|²)/2"),
+    ("asin_of", "next to [-1, 1]", lambda v: asin_steps(v.z.re, v.z.im)[0],
+     "Im z² < 2^-16 Re(1 − z²) (|Im asin z| below about 2^-8), both parts of z below 2^-8, or "
+     "near a branch point: log|a| as log1p(t)/4, t = (|a|² − |b|²)/|b|², b = 1/a, "
+     "|a|² − |b|² = 4 Re(√(1 − z²) conj(iz))"),
+    ("asin_of", "near a branch point", lambda v: asin_steps(v.z.re, v.z.im)[1],
+     "both parts of w = 1 − z² below 2^-10: its real part from exact squares"),
+    ("asin_of", "cancelling half-plane", lambda v: asin_steps(v.z.re, v.z.im)[2],
+     "Im z > 0 (or the negative real axis) and |Re z| + |Im z| > 8: iz + √(1 − z²) taken "
+     "as 1/(√(1 − z²) − iz)"),
+    ("atan_of", "|q| near 1", lambda v: finite(v.z) and quotient_near_one(v.u.re, v.u.re + 1, v.u.im + 0),
+     "|4u| < 2^-5 |1 + iz|², iz = (u, v): log|q| as log1p(−4u/|1 + iz|²)/2; from "
+     "|Im z| = 2^53 the quotient's imaginary numerator as −2v"),
+    ("asinh_of", "next to [-i, i]", lambda v: asin_steps(v.z.im, -v.z.re)[0],
+     "cx_asin's at (Im z, −Re z): log|a| with |a|² − |b|² = 4 Re(√(z² + 1) conj z)"),
+    ("asinh_of", "near a branch point", lambda v: asin_steps(v.z.im, -v.z.re)[1],
+     "both parts of w = z² + 1 below 2^-10: as cx_asin's"),
+    ("asinh_of", "cancelling half-plane", lambda v: asin_steps(v.z.im, -v.z.re)[2],
+     "Re z < 0 (or the negative imaginary axis) and |Re z| + |Im z| > 8: z + √(z² + 1) "
+     "taken as 1/(√(z² + 1) − z)"),
+    ("acosh_of", "next to [-1, 1]", lambda v: acosh_log1p(v.z.re, v.z.im),
+     "Im z² < 2^-12 Re(1 − z²) (Re acosh z below about 2^-6), or both parts within 2^-14 of "
+     "±1: log|a| with b = z − m, m = √(z − 1)√(z + 1), |a|² − |b|² = 4 Re(m conj z)"),
+    ("atanh_of", "|q| near 1", lambda v: finite(v.z) and quotient_near_one(v.z.re, 1 - v.z.re, 0 - v.z.im),
+     "|4x| < 2^-5 |1 − z|²: log|q| as log1p(4x/|1 − z|²)/2; from |Re z| = 2^53 the "
+     "quotient's imaginary numerator as 2y"),
     ("cx_mul", "cancelling part", lambda v: part_cancels(v.z.re * v.w.re, -(v.z.im * v.w.im))
      or part_cancels(v.z.re * v.w.im, v.z.im * v.w.re),
      "ac − bd below 2^-12 of ac, or ad + bc below 2^-12 of ad: that part from the exact products"),
@@ -587,7 +637,6 @@ def _quarter_turn(A, p, n):
 
 
 def F_pow(A, z, w):
-    regions(A, "pow_of", z=z, w=w)
     a, b = z
     c, d = w
     v = A.val
@@ -603,6 +652,7 @@ def F_pow(A, z, w):
     theta = A.atan2(b, a)
     if v(theta) == 0:
         return (A.pow(a, c), A.of(0.0))
+    regions(A, "pow_of", z=z, w=w, phi=v(theta) * v(c))
     r = A.pow(A.sqrt(A.add(A.mul(a, a), A.mul(b, b))), c)
     phi = A.mul(theta, c)
     return (A.mul(A.cos(phi), r), A.mul(A.sin(phi), r))
@@ -653,24 +703,22 @@ def F_tanh(A, z):
     return cdiv(A, F_sinh(A, z), F_cosh(A, z))
 
 
-def F_asin(A, z, bound=2.0 ** -20):
-    """asin_log inside, with the bound of its branch-point test."""
+def F_asin(A, z):
+    """asin_of inside."""
     one, zero = A.of(1.0), A.of(0.0)
+    regions(A, "asin_of", z=z)
     t = cmul(A, z, z)
     w = (A.sub(one, t[0]), A.sub(zero, t[1]))
     s = F_pow(A, w, k(A, 0.5))
     u = cmul(A, (zero, one), z)
     a = cadd(A, u, s)
-    regions(A, "asin_log", z=z, w=w, bound=bound, s=s, u=u, a=a)
     return cmul(A, (zero, A.of(-1.0)), F_log(A, a))
 
 
 def F_acos(A, z):
-    """The script's arccosine: (1.5707963267948966 - a.re, 0 - a.im), a = asin z,
-    with the careful step of 1 - z^2 from 2^-12 on near z = 1."""
+    """The script's arccosine: (1.5707963267948966 - a.re, 0 - a.im), a = asin z."""
     regions(A, "cx_acos", z=z)
-    bound = 2.0 ** -12 if A.val(z[0]) > 0 else 2.0 ** -20
-    a = F_asin(A, z, bound)
+    a = F_asin(A, z)
     return (A.sub(A.of(1.5707963267948966), a[0]), A.sub(A.of(0.0), a[1]))
 
 
@@ -686,9 +734,8 @@ def F_asinh(A, z):
     t = cmul(A, z, z)
     w = (A.add(t[0], A.of(1.0)), A.add(t[1], A.of(0.0)))
     s = F_pow(A, w, k(A, 0.5))
-    a = cadd(A, z, s)
-    regions(A, "asinh_of", z=z, w=w, s=s, a=a)
-    return F_log(A, a)
+    regions(A, "asinh_of", z=z)
+    return F_log(A, cadd(A, z, s))
 
 
 def F_acosh(A, z):
@@ -773,7 +820,7 @@ def F_polar(A, z):
 
 
 FORMULAS = {
-    "log": F_log_careful, "log10": F_log10, "exp": F_exp, "sqrt": F_sqrt,
+    "log": F_log, "log10": F_log10, "exp": F_exp, "sqrt": F_sqrt,
     "sin": F_sin, "cos": F_cos, "tan": F_tan, "asin": F_asin, "acos": F_acos,
     "atan": F_atan, "sinh": F_sinh, "cosh": F_cosh, "tanh": F_tanh,
     "asinh": F_asinh, "acosh": F_acosh, "atanh": F_atanh, "proj": F_proj,
