@@ -76,7 +76,8 @@ Value Limitf()
 }
 
 // The Windows C library's rand(), which the runtime's rnd draws from.
-uint32_t randomState = 1;
+const uint32_t firstRandomState = 1;
+uint32_t randomState = firstRandomState;
 
 int32_t Rand()
 {
@@ -137,48 +138,68 @@ std::string Format(const char* pattern, ...)
     return out;
 }
 
+// A character of the set; strchr alone would find the NUL that ends it.
+bool OneOf(const char* set, char c) { return c != '\0' && strchr(set, c) != nullptr; }
+
+// The digits of a width or a precision from j on; past maxStringBytes, a
+// conversion asks for more than a string holds.
+int64_t Digits(const std::string& format, size_t& j)
+{
+    int64_t n = 0;
+    for (; j < format.size() && isdigit((unsigned char)format[j]); j++)
+        n = n > maxStringBytes ? n : n * 10 + (format[j] - '0');
+    return n;
+}
+
 // strf(format, values...): C's sprintf, each conversion taking the next
 // parameter as an int, a double or a string. An exponent's digits and the
 // text of an infinity or a NaN depend on the runtime's C library, so
-// cxhost refuses to make them up.
+// cxhost refuses to make them up. Widths and precisions are bounded before
+// anything is formatted, the text as it grows.
 Value Strf()
 {
     std::string format = StringParameter();
     std::string out;
     for (size_t i = 0; i < format.size(); i++) {
+        CheckStringSize((int64_t)out.size() + 1, "strf");
         if (format[i] != '%') {
             out += format[i];
             continue;
         }
         size_t j = i + 1;
-        while (j < format.size() && strchr("-+ #0", format[j]))
+        while (j < format.size() && OneOf("-+ #0", format[j]))
             j++;
-        while (j < format.size() && isdigit((unsigned char)format[j]))
-            j++;
+        int64_t width = Digits(format, j), precision = 0;
         if (j < format.size() && format[j] == '.')
-            for (j++; j < format.size() && isdigit((unsigned char)format[j]); j++) {}
+            precision = Digits(format, ++j);
         if (j >= format.size())
             Fail("strf: the format ends inside a conversion");
         std::string piece = format.substr(i, j - i + 1);
+        if (width > maxStringBytes || precision > maxStringBytes)
+            Fail("strf: " + piece + " asks for more than " + std::to_string(maxStringBytes) +
+                 " characters, cxhost's limit for one string");
+        CheckStringSize((int64_t)out.size() + (width > precision ? width : precision), "strf");
         char conversion = format[j];
         i = j;
+        std::string text;
         if (conversion == '%' && piece == "%%") {
-            out += '%';
-        } else if (strchr("dixXouc", conversion)) {
-            out += Format(piece.c_str(), (int)IntParameter());
-        } else if (strchr("feEgG", conversion)) {
+            text = "%";
+        } else if (OneOf("dixXouc", conversion)) {
+            text = Format(piece.c_str(), (int)IntParameter());
+        } else if (OneOf("feEgG", conversion)) {
             double d = DoubleParameter();
             if (!isfinite(d))
                 DoubleText(d);  // refuses
-            std::string text = Format(piece.c_str(), d);
+            text = Format(piece.c_str(), d);
             if (text.find_first_of("eE") != std::string::npos)
                 Fail("strf: " + piece + " wrote an exponent, whose digits depend on the runtime's C library");
-            out += text;
         } else if (conversion == 's') {
-            out += Format(piece.c_str(), StringParameter().c_str());
+            text = Format(piece.c_str(), StringParameter().c_str());
         } else {
             Fail("strf: " + piece + " is not a conversion cxhost formats");
         }
+        CheckStringSize((int64_t)(out.size() + text.size()), "strf");
+        out += text;
     }
     return StringValue(out);
 }
@@ -219,3 +240,5 @@ void Randomize(const Instr&)
     EndStatement("randomize");
     randomState = (uint32_t)seed;
 }
+
+void ResetRandom() { randomState = firstRandomState; }

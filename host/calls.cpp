@@ -419,7 +419,10 @@ Value CallUserFunction(int command)
     int line = currentLine;
     size_t depth = ReturnDepth();
     Enter(command, args);
-    RunUntilReturned(depth);
+    {
+        NestedBody body;
+        RunUntilReturned(depth);
+    }
     tok = resume, currentLine = line;
     return result;
 }

@@ -13,6 +13,8 @@
 // A module is jumped over where it stands; each function's body starts
 // where its #deffunc or #defcfunc is, and a block or loop does not cross
 // from one body into the next.
+#include <unordered_map>
+
 #include "host.h"
 
 std::vector<ForInfo> forInfos;
@@ -42,6 +44,7 @@ std::vector<MacroLoop> macroLoops;
 std::vector<std::pair<int, int>> repeats;  // instruction and line of each open repeat
 std::vector<int> labels;                   // by label index: the instruction it marks, -1 until defined
 std::vector<std::string> labelNames;
+std::unordered_map<std::string, int> labelIds;
 std::vector<std::pair<int, int>> labelUses;  // instruction, label index
 std::vector<bool> assigned;                // by variable: a statement gives it a value
 int moduleJump = -1;                       // the jump over the open module, -1 outside one
@@ -65,12 +68,12 @@ size_t StatementEnd(size_t k)
 
 int LabelIndex(const std::string& name)
 {
-    for (size_t i = 0; i < labelNames.size(); i++)
-        if (labelNames[i] == name)
-            return (int)i;
+    auto found = labelIds.find(name);
+    if (found != labelIds.end())
+        return found->second;
     labelNames.push_back(name);
     labels.push_back(-1);
-    return (int)labelNames.size() - 1;
+    return labelIds[name] = (int)labelNames.size() - 1;
 }
 
 // Closes the one-line if and else parts left open when a line ends; one
@@ -511,6 +514,8 @@ size_t CompileOne(size_t k)
 
 void Compile()
 {
+    ifs = {}, macroLoops = {}, repeats = {}, forInfos = {};
+    labels = {}, labelNames = {}, labelIds = {}, labelUses = {};
     assigned.assign(variables.size(), false);
     moduleJump = -1, function = -1;
     size_t k = 0;

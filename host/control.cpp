@@ -28,15 +28,12 @@ std::vector<ReturnFrame> returns;
 size_t pc;
 size_t callRepeats;  // the repeats open when the innermost call began, which are its caller's
 
-// The runtime keeps 32 levels of repeat; cxhost keeps gosub and calls to
-// the same order of depth, so a runaway recursion is error 9 and not a crash.
-const size_t maxRepeat = 32, maxGosub = 256;
-
 // end and stop, wherever they are reached, a function's body included.
 struct ScriptEnd {};
 
 inline void Step()
 {
+    Steps(1);
     const Instr& in = code[pc++];
     currentLine = in.line;
     tok = &program[(size_t)in.token];
@@ -45,9 +42,7 @@ inline void Step()
 
 void PushReturn(bool call)
 {
-    if (returns.size() >= maxGosub)
-        RuntimeError(9, std::string(call ? "a call" : "gosub") + " inside " + std::to_string(maxGosub) +
-                            " gosubs and calls");
+    CheckCallDepth(returns.size(), call ? "a call" : "gosub");
     returns.push_back(ReturnFrame{pc, frames.size(), call, callRepeats});
 }
 
@@ -83,6 +78,8 @@ inline RepeatFrame& InnermostRepeat(const char* name)
 
 void Run()
 {
+    frames = {}, returns = {};
+    callRepeats = 0;
     pc = 0;
     try {
         while (pc < code.size())
@@ -132,8 +129,8 @@ static void BeginRepeat(const Instr& in, int32_t count, int32_t start)
         pc = (size_t)in.target;
         return;
     }
-    if (frames.size() >= maxRepeat)
-        RuntimeError(9, "repeat inside " + std::to_string(maxRepeat) + " others");
+    if (frames.size() >= maxRepeatDepth)
+        RuntimeError(9, "repeat inside " + std::to_string(maxRepeatDepth) + " others");
     frames.push_back(RepeatFrame{(int)pc, in.target, start, count, count < 0});
 }
 
@@ -188,6 +185,16 @@ void RunContinue(const Instr&)
 }
 
 void RunGoto(const Instr& in) { pc = (size_t)in.target; }
+
+// gosub and the calls share the bound: the runtime keeps 32 levels of
+// repeat, and cxhost calls to the same order of depth, so that a runaway
+// recursion is error 9 and not a crash.
+void CheckCallDepth(size_t open, const char* call)
+{
+    if (open >= maxCallDepth)
+        RuntimeError(9, std::string(call) + " inside " + std::to_string(maxCallDepth) +
+                            " gosubs and calls, cxhost's limit");
+}
 
 void RunGosub(const Instr& in)
 {

@@ -11,6 +11,25 @@
 
 namespace {
 
+// The levels open now: each Expression, and each minus sign before a
+// value, reads the next level by recursion, which is bounded here before
+// the stack is; bodyBase is where the innermost function body's own
+// levels begin.
+int depth, bodyBase;
+
+struct Level {
+    Level()
+    {
+        if (depth - bodyBase >= maxExpressionDepth)
+            Fail("the expression nests deeper than " + std::to_string(maxExpressionDepth) + " levels, cxhost's limit");
+        if (depth >= maxNestingDepth)
+            RuntimeError(9, "function calls inside expressions nest " + std::to_string(maxNestingDepth) +
+                                " levels deep in all, cxhost's limit");
+        depth++;
+    }
+    ~Level() { depth--; }
+};
+
 std::string Shown(const Token& t)
 {
     if (t.cls == TK_END)
@@ -93,6 +112,7 @@ Value Primary()
             }
             // The runtime's compiler makes -x of x * -1: x's type decides,
             // and a plug-in type multiplies through its handler.
+            Level level;
             Advance();
             return Operate(OP_MUL, Primary(), IntValue(-1));
         }
@@ -126,7 +146,14 @@ Value Binary(int minLevel)
 
 }  // namespace
 
-Value Expression() { return Binary(0); }
+NestedBody::NestedBody() : saved(bodyBase) { bodyBase = depth; }
+NestedBody::~NestedBody() { bodyBase = saved; }
+
+Value Expression()
+{
+    Level level;
+    return Binary(0);
+}
 
 void Expect(int mark, int error)
 {

@@ -25,17 +25,20 @@
 //   picture.cpp      screen, color, pset, boxf, bmpsave
 //   services.cpp     the runtime's services and the records it hands the plug-in
 //   loader.cpp       loading the plug-in, reached only through its exports
+//   memory.cpp       the metering of a run's memory and steps (limits.h: every bound)
 //   script.cpp       one script from reading to exit status
 // Never part of the plug-in.
 #ifndef CXNUM_HOST_H
 #define CXNUM_HOST_H
 
 #include <stdint.h>
+#include <stdio.h>
 
 #include <string>
 #include <vector>
 
 #include "../plugin/plugin.h"
+#include "limits.h"
 
 // Token classes. The plug-in sees the class and value of the current token
 // through the token cells: a mark has class 0 and its character as value.
@@ -155,12 +158,14 @@ struct ScriptError {
 };
 
 // Something cxhost does not run, a fault of the script's text, or the
-// plug-in breaking the runtime's contract.
+// plug-in breaking the runtime's contract (pluginFault).
 struct HostError {
     std::string message;
+    bool pluginFault = false;
 };
 
 [[noreturn]] void Fail(const std::string& what);                // HostError
+[[noreturn]] void PluginFault(const std::string& what);         // HostError, the plug-in's fault
 [[noreturn]] void RuntimeError(int number, const std::string& detail);  // ScriptError raised by the runtime
 
 // The script being run, shared by the files that read and run it.
@@ -199,6 +204,17 @@ std::string MarkText(int mark);
 void ReadScript(const std::string& path, const std::string& pluginPath);
 int VariableId(const std::string& key, const std::string& shown);
 std::string MacroNote(const Token& t);  // what the #const or #define t came from is
+// Where a file's text comes from: the disk, or the fuzz target's own files.
+// identity names the file whatever path reached it; at most limit bytes
+// are read, and a longer file is refused by its length alone. false: there
+// is no such file. An included file must be a file, not a device or a pipe.
+struct SourceFile {
+    std::string identity;
+    std::string text;
+    bool tooLong;
+};
+typedef bool (*SourceReader)(const std::string& path, bool included, size_t limit, SourceFile* out);
+extern SourceReader readSource;
 
 // compile.cpp: statements into instructions. A for loop's parameters: the
 // variable, and where each expression starts (-1: omitted); the end and
@@ -235,6 +251,7 @@ void RunUntil(const Instr&);
 void RunForInit(const Instr&);
 void RunForTest(const Instr&);
 void RunNext(const Instr&);
+void CheckCallDepth(size_t open, const char* call);  // error 9 when open calls reach maxCallDepth
 
 // calls.cpp: user-defined commands and functions. Reading gives each
 // #module, #deffunc, #defcfunc and #global a mark at its place in program,
@@ -317,9 +334,16 @@ Value Coerce(const Value& v, int type);
 Value Operate(int slot, const Value& left, const Value& right);
 void PluginOperand(TypeHandlerTable* table, int type, const Value& right, unsigned char* operand);
 const char* TypeName(int type);
+void CheckStringSize(int64_t bytes, const char* what);  // refused past maxStringBytes
 
 // expressions.cpp
 Value Expression();
+// While it lives, a function body's expressions nest from level 0 again.
+struct NestedBody {
+    int saved;
+    NestedBody();
+    ~NestedBody();
+};
 void Expect(int mark, int error);  // error 0: a fault of the text
 // Parameters in order; an omitted one gives its default, or error 5 where
 // it has none. The conversions are the runtime's: an int parameter takes
@@ -369,6 +393,7 @@ struct Builtin {
 const Builtin* FindBuiltin(const std::string& name, int* index);
 Value CallBuiltin(int index);
 void Randomize(const Instr& in);
+void ResetRandom();  // rnd's sequence as a fresh runtime starts it
 
 // picture.cpp, and the window's statements that change nothing it shows
 void Screen(const Instr& in);
@@ -382,8 +407,12 @@ void Wait(const Instr& in);
 void Await(const Instr& in);
 void TextDrawn();  // mes wrote its text, which the runtime draws into the picture
 void ReleasePicture();
+extern bool writeFiles;  // false: bmpsave makes the file's bytes and writes nothing (the fuzz target)
 
-// loader.cpp
+// loader.cpp. findEntry finds a library's entry, by dlopen and dlsym; the
+// fuzz target has the plug-in linked in. Null: error says why.
+typedef void (*PluginEntry)(PluginTypeInfo*);
+extern PluginEntry (*findEntry)(const std::string& path, const std::string& entry, std::string* error);
 std::string ExecutableDirectory();
 void LoadPlugin(const std::string& entry, const std::string& dll, int typeCount, const std::string& pluginPath);
 void AddCommand(const std::string& name, int id);
@@ -415,7 +444,7 @@ extern PluginType pluginTypes[maxPluginTypes];
 extern size_t pluginTypeCount;
 static inline const PluginType* FindPluginType(int type)
 {
-    size_t k = (size_t)(type - firstPluginType);
+    size_t k = (size_t)((int64_t)type - firstPluginType);  // any int a script gives, INT32_MIN included
     return k < pluginTypeCount ? &pluginTypes[k] : nullptr;
 }
 [[noreturn]] void NoSuchType(int type);
@@ -434,7 +463,11 @@ struct Options {
     std::string pluginPath;  // overrides the library the script header names
     bool stats;
     bool mechanism;  // an error says how it was raised: by the runtime, or the plug-in's two ways
+    FILE* messages;  // where errors are reported; null: standard error
 };
 int RunScript(const std::string& path, const Options& options);
+// After RunScript: null, or why the run ended on a fault that is not the
+// script's (the plug-in's, or an exception cxhost does not expect).
+extern const char* runFault;
 
 #endif

@@ -7,12 +7,16 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <unordered_map>
+
 #include "host.h"
 
 namespace {
 
 FunctionHandler lastHandler;
 std::vector<TerminateHandler> terminateHandlers;
+std::vector<PluginEntry> started;  // entries called, once each: the plug-in keeps one state
+std::unordered_map<std::string, size_t> commandIds;  // in commands
 
 }  // namespace
 
@@ -52,18 +56,33 @@ std::string LibraryPath(const std::string& dll, const std::string& pluginPath)
     return ExecutableDirectory() + "/lib" + stem + ".so";
 }
 
+PluginEntry FromLibrary(const std::string& path, const std::string& entry, std::string* error)
+{
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        *error = dlerror();
+        return nullptr;
+    }
+    PluginEntry init = (PluginEntry)dlsym(library, entry.c_str());
+    if (init == nullptr)
+        *error = "it has no entry " + entry;
+    return init;
+}
+
 }  // namespace
+
+PluginEntry (*findEntry)(const std::string& path, const std::string& entry, std::string* error) = FromLibrary;
 
 void LoadPlugin(const std::string& entry, const std::string& dll, int typeCount, const std::string& pluginPath)
 {
-    std::string path = LibraryPath(dll, pluginPath);
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr)
-        Fail("cannot load " + dll + " as " + path + ": " + dlerror());
-    typedef void (*Entry)(PluginTypeInfo*);
-    Entry init = (Entry)dlsym(library, Undecorate(entry).c_str());
+    std::string path = LibraryPath(dll, pluginPath), error;
+    PluginEntry init = findEntry(path, Undecorate(entry), &error);
     if (init == nullptr)
-        Fail(path + " has no entry " + Undecorate(entry));
+        Fail("cannot load " + dll + " as " + path + ": " + error);
+    for (PluginEntry e : started)
+        if (e == init)
+            Fail("#regcmd: " + dll + " is loaded already, and cxhost starts a library once");
+    started.push_back(init);
     PluginTypeInfo* info = NewPluginTypeInfo();
     int before = RegisteredTypeCount();
     init(info);
@@ -79,11 +98,12 @@ void AddCommand(const std::string& name, int id)
 {
     if (lastHandler == nullptr)
         Fail("#cmd before #regcmd");
-    for (Command& c : commands)
-        if (c.name == name) {
-            c = Command{name, id, lastHandler};
-            return;
-        }
+    auto found = commandIds.find(name);
+    if (found != commandIds.end()) {
+        commands[found->second] = Command{name, id, lastHandler};
+        return;
+    }
+    commandIds[name] = commands.size();
     commands.push_back(Command{name, id, lastHandler});
 }
 
@@ -103,4 +123,7 @@ void TerminatePlugins()
     for (TerminateHandler terminate : terminateHandlers)
         terminate(0);
     terminateHandlers.clear();
+    started.clear();
+    lastHandler = nullptr;
+    commandIds = {};
 }

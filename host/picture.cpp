@@ -27,8 +27,6 @@ struct Picture {
 
 Picture picture;
 
-const int maxSide = 8192;
-
 void RequireScreen(const char* name)
 {
     if (!picture.open)
@@ -63,6 +61,8 @@ void Put32(std::vector<unsigned char>& out, uint32_t v)
 
 }  // namespace
 
+bool writeFiles = true;
+
 void TextDrawn()
 {
     if (picture.open)
@@ -81,8 +81,8 @@ void Screen(const Instr&)
         Fail("screen " + std::to_string(id) + ": cxhost has only screen 0");
     if (width < 1 || height < 1)
         RuntimeError(3, "screen of " + std::to_string(width) + " x " + std::to_string(height));
-    if (width > maxSide || height > maxSide)
-        Fail("cxhost makes no screen wider or taller than " + std::to_string(maxSide));
+    if (width > maxPictureSide || height > maxPictureSide)
+        Fail("cxhost makes no screen wider or taller than " + std::to_string(maxPictureSide));
     picture = Picture{true, width, height, 0, 0, 0, {}, -1};
     picture.pixels.assign((size_t)width * (size_t)height * 3, 255);
 }
@@ -113,6 +113,10 @@ void Boxf(const Instr&)
     EndStatement("boxf");
     if (x1 > x2 || y1 > y2)
         Fail("boxf: cxhost takes the top-left corner first");
+    int64_t left = x1 < 0 ? 0 : x1, right = x2 < picture.width ? x2 : picture.width - 1;
+    int64_t top = y1 < 0 ? 0 : y1, bottom = y2 < picture.height ? y2 : picture.height - 1;
+    if (left <= right && top <= bottom)
+        Steps((right - left + 1) * (bottom - top + 1) / pixelsPerStep);
     for (int64_t y = y1 < 0 ? 0 : y1; y <= y2 && y < picture.height; y++)
         for (int64_t x = x1 < 0 ? 0 : x1; x <= x2 && x < picture.width; x++)
             Plot(x, y);
@@ -149,6 +153,8 @@ void Bmpsave(const Instr&)
         for (uint32_t pad = (uint32_t)picture.width * 3; pad < row; pad++)
             out.push_back(0);
     }
+    if (!writeFiles)
+        return;
     FILE* f = fopen(path.c_str(), "wb");
     if (f == nullptr || fwrite(out.data(), 1, out.size(), f) != out.size() || fclose(f) != 0)
         Fail("bmpsave: cannot write " + path);

@@ -7,12 +7,16 @@
 //   #const SIZE 16          ; size below reads as the int 16
 //   #define TIMES *         ; a name that stands for tokens
 //   dim a, SIZE : a(1) = 2 TIMES 3
+//
+// What the text may make is bounded (limits.h): the bytes of all the files
+// read, the nesting of includes, the tokens of the program and of one
+// line's expansion, and macros inside macros.
+#include <limits.h>
 #include <stdio.h>
-#include <unistd.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <unordered_map>
 
 #include "host.h"
@@ -42,6 +46,47 @@ void SetMacro(const std::string& name, std::vector<Token> tokens, const std::str
     origins.push_back(MacroOrigin{name, directive, line});
 }
 
+
+// The files being read, the outermost first: identity and path; and the
+// bytes read so far.
+std::vector<std::pair<std::string, std::string>> reading;
+int64_t bytesRead;
+
+bool ReadFromDisk(const std::string& path, bool included, size_t limit, SourceFile* out)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return false;
+    struct stat st;
+    // A directory opens but has no text; a device or a pipe in an include
+    // could give text without end.
+    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode) || (included && !S_ISREG(st.st_mode))) {
+        fclose(f);
+        Fail(path + " is not a file to read");
+    }
+    char resolved[PATH_MAX];
+    out->identity = realpath(path.c_str(), resolved) ? resolved : path;
+    out->text.clear();
+    out->tooLong = false;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) {
+        if (out->text.size() + n > limit) {
+            out->tooLong = true;
+            break;
+        }
+        out->text.append(buffer, n);
+    }
+    fclose(f);
+    return true;
+}
+
+}  // namespace
+
+SourceReader readSource = ReadFromDisk;
+
+namespace {
+
 // One entry an open #ifdef or #ifndef: whether its lines are skipped, the
 // enclosing conditions' skipping included, and whether its #else is seen.
 struct Condition {
@@ -56,41 +101,65 @@ std::string Directory(const std::string& path)
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-// A header the script names in #include is looked for beside the script,
-// then beside this program.
-std::string FindInclude(const std::string& from, const std::string& name)
+// The tokens of a line with every macro replaced, its own replacement
+// included. A macro met inside its own replacement stands for itself,
+// which cxhost refuses; what one line's macros make (their tokens and
+// replacements, since a macro may stand for nothing), and the program,
+// are bounded before each is added.
+struct Expansion {
+    std::vector<Token>& out;
+    size_t expanded;                       // tokens and replacements the line's macros made so far
+    std::vector<const std::string*> open;  // the macros being replaced, outermost first
+};
+
+void Expanded(Expansion& e)
 {
-    std::string beside = Directory(from) + "/" + name;
-    if (access(beside.c_str(), R_OK) == 0)
-        return beside;
-    return ExecutableDirectory() + "/" + name;
+    if (e.expanded++ >= maxExpansionTokens)
+        Fail("the line's macros expand to more than " + std::to_string(maxExpansionTokens) +
+             " tokens, cxhost's limit for one line");
 }
 
-// The tokens of a line with every macro replaced, its own replacement
-// included, up to a depth that only a macro naming itself reaches.
-void Expand(const Token& t, int line, int depth, std::vector<Token>& out)
+void Expand(const Token& t, int line, Expansion& e)
 {
     auto macro = t.cls == TK_NAME ? macros.find(t.text) : macros.end();
     if (macro == macros.end()) {
-        out.push_back(t);
-        out.back().line = line;
+        if (!e.open.empty())
+            Expanded(e);
+        if (e.out.size() >= maxProgramTokens)
+            Fail("the program has more than " + std::to_string(maxProgramTokens) + " tokens, cxhost's limit");
+        e.out.push_back(t);
+        e.out.back().line = line;
         return;
     }
-    if (depth > 32)
-        Fail("#define " + t.text + " stands for itself");
-    size_t first = out.size();
+    for (const std::string* name : e.open)
+        if (*name == t.text)
+            Fail("#define " + t.text + " stands for itself");
+    if (e.open.size() >= (size_t)maxMacroDepth)
+        Fail("#define " + t.text + ": macros inside macros nest deeper than " + std::to_string(maxMacroDepth) +
+             " levels, cxhost's limit");
+    Expanded(e);
+    size_t first = e.out.size();
+    e.open.push_back(&macro->first);
     for (const Token& r : macro->second.tokens)
-        Expand(r, line, depth + 1, out);
-    for (size_t k = first; k < out.size(); k++)  // the outermost name is the one the script wrote
-        out[k].macro = macro->second.origin;
+        Expand(r, line, e);
+    e.open.pop_back();
+    if (e.open.empty())  // the outermost name is the one the script wrote
+        for (size_t k = first; k < e.out.size(); k++)
+            e.out[k].macro = macro->second.origin;
+}
+
+void ExpandLine(const std::vector<Token>& tokens, int line, std::vector<Token>& out)
+{
+    Expansion e{out, 0, {}};
+    for (const Token& t : tokens)
+        Expand(t, line < 0 ? t.line : line, e);
 }
 
 // #const NAME expression: numbers and constants with the runtime's operators.
 Token Constant(const std::string& name, const std::vector<Token>& body, int line)
 {
     std::vector<Token> expression;
-    for (const Token& t : body)
-        Expand(t, line, 0, expression);
+    ExpandLine(body, line, expression);
     bool ints = false, doubles = false;
     for (const Token& t : expression) {
         if (t.cls == TK_NAME || t.cls == TK_STRING)
@@ -118,7 +187,7 @@ Token Constant(const std::string& name, const std::vector<Token>& body, int line
     return Token{TK_DOUBLE, 0, -1, 0, line, v.d, text};
 }
 
-void ReadFile(const std::string& path, int depth);
+bool ReadFile(const std::string& path, int depth, bool included);
 
 void Directive(const std::vector<Token>& l, const std::string& file, std::vector<Condition>& conditions, int depth)
 {
@@ -165,7 +234,13 @@ void Directive(const std::vector<Token>& l, const std::string& file, std::vector
     } else if (name == "#include") {
         std::string included = word(1, TK_STRING).text;
         ends(2);
-        ReadFile(FindInclude(file, included), depth + 1);
+        if (depth + 1 > maxIncludeDepth)
+            Fail("#include \"" + included + "\": includes nest deeper than " + std::to_string(maxIncludeDepth) +
+                 " files, cxhost's limit");
+        // Beside the including file, then beside this program.
+        std::string beside = Directory(file) + "/" + included;
+        if (!ReadFile(beside, depth + 1, true) && !ReadFile(ExecutableDirectory() + "/" + included, depth + 1, true))
+            Fail("cannot open " + included + ", looked for as " + beside + " and beside cxhost");
     } else if (name == "#regcmd") {
         std::string entry = word(1, TK_STRING).text;
         if (!IsMark(word(2, TK_MARK), ','))
@@ -186,17 +261,22 @@ void Directive(const std::vector<Token>& l, const std::string& file, std::vector
     }
 }
 
-void ReadFile(const std::string& path, int depth)
+// false: there is no such file.
+bool ReadFile(const std::string& path, int depth, bool included)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        Fail("cannot open " + path);
-    if (depth > 16)
-        Fail(path + ": includes nest too deep");
-    std::stringstream text;
-    text << in.rdbuf();
+    SourceFile source;
+    if (!readSource(path, included, (size_t)(maxSourceBytes - bytesRead), &source))
+        return false;
+    if (source.tooLong)
+        Fail(path + ": the script and the files it includes are longer than " + std::to_string(maxSourceBytes) +
+             " bytes, cxhost's limit");
+    for (const auto& open : reading)
+        if (open.first == source.identity)
+            Fail(path + " includes itself" + (&open == &reading.back() ? "" : " through " + reading.back().second));
+    bytesRead += (int64_t)source.text.size();
+    reading.push_back({source.identity, path});
     sourceFiles.push_back(path);
-    std::vector<Token> tokens = Tokenize(text.str(), (int)sourceFiles.size() - 1);
+    std::vector<Token> tokens = Tokenize(source.text, (int)sourceFiles.size() - 1);
     std::vector<Condition> conditions;
     size_t start = 0;
     for (size_t k = 0; k < tokens.size(); k++) {
@@ -210,14 +290,15 @@ void ReadFile(const std::string& path, int depth)
             // The directive's line stays a line, so line numbers hold.
             program.push_back(l.back());
         } else if (conditions.empty() || !conditions.back().skipping) {
-            for (const Token& t : l)
-                Expand(t, t.line, 0, program);
+            ExpandLine(l, -1, program);
         } else {
             program.push_back(l.back());
         }
     }
     if (!conditions.empty())
         Fail("#endif missing in " + path);
+    reading.pop_back();
+    return true;
 }
 
 // A name at the start of a statement or after goto and gosub that follows
@@ -306,9 +387,15 @@ std::string MacroNote(const Token& t)
 void ReadScript(const std::string& path, const std::string& plugin)
 {
     pluginPath = plugin;
+    macros = {};
+    origins = {};
+    variableIds = {};
+    reading = {};
+    bytesRead = 0;
     // The runtime's standard header, which every script has.
     SetMacro("m_pi", {Token{TK_DOUBLE, 0, -1, 0, 0, 3.14159265358979, "3.14159265358979"}}, "", -1);
-    ReadFile(path, 0);
+    if (!ReadFile(path, 0, false))
+        Fail("cannot open " + path);
     EndOfReading();
     Resolve();
 }

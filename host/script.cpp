@@ -8,8 +8,12 @@
 // A script error (exit 1) prints "file:line: error N: meaning: detail";
 // with --mechanism, "error N (how)", how being "thrown HSPERROR" or
 // "RaiseError" for the plug-in's two ways and "runtime" for the runtime's
-// own errors, which the tests of the plug-in's errors tell apart.
+// own errors, which the tests of the plug-in's errors tell apart. Running
+// out of memory, or past a limit of limits.h, is a refusal (exit 2): the
+// runtime's number for its own exhaustion is not known here.
 #include <stdio.h>
+
+#include <exception>
 
 #include "host.h"
 
@@ -21,8 +25,11 @@ std::vector<Variable> variables;
 std::vector<Command> commands;
 int currentLine = -1;
 const Token* tok;
+const char* runFault;
 
 void Fail(const std::string& what) { throw HostError{what}; }
+
+void PluginFault(const std::string& what) { throw HostError{what, true}; }
 
 void RuntimeError(int number, const std::string& detail) { throw ScriptError{number, "runtime", detail}; }
 
@@ -64,26 +71,63 @@ const char* Describe(int error)
     return "script error";
 }
 
+FILE* messages;
+
 void Report(int error, const char* mechanism, const std::string& detail, const Options& options)
 {
     std::string how = options.mechanism ? std::string(" (") + mechanism + ")" : "";
-    fprintf(stderr, "%s: error %d%s: %s%s%s\n", Where(currentLine).c_str(), error, how.c_str(), Describe(error),
-            detail.empty() ? "" : ": ", detail.c_str());    fputs(CallTrace().c_str(), stderr);
+    fprintf(messages, "%s: error %d%s: %s%s%s\n", Where(currentLine).c_str(), error, how.c_str(), Describe(error),
+            detail.empty() ? "" : ": ", detail.c_str());
+    fputs(CallTrace().c_str(), messages);
+}
+
+void Refuse(const std::string& path, const std::string& message)
+{
+    std::string where = Where(currentLine);
+    fprintf(messages, "%s: %s\n", where.empty() ? path.c_str() : where.c_str(), message.c_str());
+    fputs(CallTrace().c_str(), messages);
+}
+
+// What a run leaves is dropped before the next, so that one process can
+// run many scripts (the fuzz target does).
+void Forget()
+{
+    sourceFiles = {};
+    sourceLines = {};
+    program = {};
+    code = {};
+    variables = {};
+    commands = {};
+    currentLine = -1;
+    tok = nullptr;
 }
 
 }  // namespace
 
 int RunScript(const std::string& path, const Options& options)
 {
+    messages = options.messages ? options.messages : stderr;
+    runFault = nullptr;
+    Forget();
+    ResetRandom();
     InitServices();
     storageCounts = StorageCounts{};
     int status = 0;
     try {
-        ReadScript(path, options.pluginPath);
-        Compile();
-        InitVariables();
-        Run();
-        CheckRecords();  // a stray write the calls' own checks could not see
+        // Metered from reading to the end of the run; the report and the
+        // release after it are cxhost's, whatever the script left.
+        StartMetering();
+        try {
+            ReadScript(path, options.pluginPath);
+            Compile();
+            InitVariables();
+            Run();
+            CheckRecords();  // a stray write the calls' own checks could not see
+        } catch (...) {
+            StopMetering();
+            throw;
+        }
+        StopMetering();
     } catch (HSPERROR error) {
         Report((int)error, "thrown HSPERROR", "", options);
         status = 1;
@@ -91,9 +135,24 @@ int RunScript(const std::string& path, const Options& options)
         Report(error.number, error.mechanism, error.detail, options);
         status = 1;
     } catch (const HostError& error) {
-        std::string where = Where(currentLine);
-        fprintf(stderr, "%s%s%s\n", where.empty() ? path.c_str() : where.c_str(), ": ", error.message.c_str());
-        fputs(CallTrace().c_str(), stderr);
+        Refuse(path, error.message);
+        if (error.pluginFault)
+            runFault = "the plug-in broke the runtime's contract";
+        status = 2;
+    } catch (const MemoryLimitReached&) {
+        Refuse(path, "out of memory: the script would hold more than " + std::to_string(runLimits.memoryBytes) +
+                         " bytes, cxhost's memory limit");
+        status = 2;
+    } catch (const StepLimitReached&) {
+        Refuse(path, "the script ran past the step limit of this run, " + std::to_string(runLimits.steps) +
+                         " steps (a statement, 4 KiB allocated or 1,024 pixels drawn each)");
+        status = 2;
+    } catch (const std::bad_alloc&) {
+        Refuse(path, "out of memory: the system refused an allocation");
+        status = 2;
+    } catch (const std::exception& error) {
+        Refuse(path, std::string("cxhost failed: ") + error.what());
+        runFault = "cxhost threw an exception it does not expect";
         status = 2;
     }
     fflush(stdout);
@@ -107,22 +166,25 @@ int RunScript(const std::string& path, const Options& options)
         CheckRecords();
         ReleaseRecords();
     } catch (const HostError& error) {
-        fprintf(stderr, "%s: at exit: %s\n", path.c_str(), error.message.c_str());
+        fprintf(messages, "%s: at exit: %s\n", path.c_str(), error.message.c_str());
+        runFault = "the plug-in broke the runtime's contract";
+        Forget();
         return 2;
     }
+    Forget();
     // The calls' storage as it stood when the script ended, before its
     // open calls were unwound.
     if (options.stats) {
-        fprintf(stderr, "memory: %lld blocks allocated, %lld live, at most %lld live at once\n",
+        fprintf(messages, "memory: %lld blocks allocated, %lld live, at most %lld live at once\n",
                 (long long)BlocksAllocated(), (long long)LiveBlocks(), (long long)MostLiveBlocks());
-        fprintf(stderr,
+        fprintf(messages,
                 "calls: %lld; locals: %lld given storage, %lld released; var and array parameters: %lld records of "
                 "the caller's storage, %lld released\n",
                 (long long)calls, (long long)counts.localsGiven, (long long)counts.localsReleased,
                 (long long)counts.borrowedMade, (long long)counts.borrowedFreed);
     }
     if (status == 0 && LiveBlocks() != 0) {
-        fprintf(stderr, "%s: %lld memory blocks were never freed\n", path.c_str(), (long long)LiveBlocks());
+        fprintf(messages, "%s: %lld memory blocks were never freed\n", path.c_str(), (long long)LiveBlocks());
         return 3;
     }
     return status;

@@ -26,6 +26,7 @@ static const unsigned char tailCanary[8] = {0xDE, 0xAD, 0xBE, 0xEF, 0xFE, 0xED, 
 // MARGIN / 8 and spans recordWords. Before the block, outside what is
 // compared, sits the address of its Guarded, so a record finds its own.
 struct Guarded {
+    size_t index;  // in guarded
     const char* what;
     unsigned char* block;
     size_t words, recordWords;
@@ -56,7 +57,7 @@ static void* NewGuarded(const char* what, size_t size, std::vector<std::pair<siz
 {
     size_t recordWords = (size + 7) / 8, words = recordWords + 2 * MARGIN / 8;
     unsigned char* raw = (unsigned char*)malloc(HEADER + words * 8);
-    Guarded* g = new Guarded{what, raw + HEADER, words, recordWords, std::vector<uint64_t>(words), {}};
+    Guarded* g = new Guarded{guarded.size(), what, raw + HEADER, words, recordWords, std::vector<uint64_t>(words), {}};
     memcpy(raw, &g, sizeof g);
     memset(g->block, CANARY, words * 8);
     memset(g->block + MARGIN, 0, size);
@@ -103,8 +104,8 @@ static void Check(Guarded& g, size_t from, size_t to)
         size_t at = 8 * from;
         while (g.block[at] == before[at] || mask[at])
             at++;
-        throw HostError{std::string("the plug-in wrote byte ") + std::to_string((long)at - MARGIN) + " of the " +
-                        g.what + " record, which is not its to write"};
+        PluginFault(std::string("the plug-in wrote byte ") + std::to_string((long)at - MARGIN) + " of the " + g.what +
+                    " record, which is not its to write");
     }
     memcpy(&g.snapshot[from], g.block + 8 * from, 8 * (to - from));
 }
@@ -136,12 +137,21 @@ static int GetArg() { return ReadArgument(&argumentCell); }
 static double GetDoubleArg(double defaultValue) { return ReadDoubleArgument(defaultValue); }
 
 // Refuses what a real allocator could not give, as the runtime does: it
-// reports the exhaustion itself and does not return.
+// reports the exhaustion itself and does not return. The block counts
+// against the run's memory before it is allocated.
 static void* AllocMemory(int bytes)
 {
-    if (bytes < 0 || bytes > (1 << 30))
-        throw HostError{"AllocMemory: cannot allocate " + std::to_string(bytes) + " bytes"};
+    if (bytes < 0)
+        PluginFault("AllocMemory: asked for " + std::to_string(bytes) + " bytes");
+    if (bytes > maxBlockBytes)
+        throw HostError{"AllocMemory: cannot allocate " + std::to_string(bytes) + " bytes, past cxhost's limit of " +
+                        std::to_string(maxBlockBytes) + " for one block"};
+    ChargeBlock(bytes);
     unsigned char* block = (unsigned char*)malloc((size_t)bytes + sizeof tailCanary);
+    if (block == nullptr) {
+        ReleaseBlock(bytes);
+        throw std::bad_alloc();
+    }
     memset(block, 0xCD, (size_t)bytes);  // the plug-in must not rely on zeroed memory
     memcpy(block + bytes, tailCanary, sizeof tailCanary);
     liveBlocks[block] = (size_t)bytes;
@@ -155,10 +165,10 @@ static void FreeMemory(void* block)
 {
     auto it = liveBlocks.find(block);
     if (it == liveBlocks.end())
-        throw HostError{"FreeMemory: the block was not given out by AllocMemory, or was freed already"};
+        PluginFault("FreeMemory: the block was not given out by AllocMemory, or was freed already");
     if (memcmp((unsigned char*)block + it->second, tailCanary, sizeof tailCanary) != 0)
-        throw HostError{"FreeMemory: a write ran past the end of a " + std::to_string(it->second) +
-                        "-byte block"};
+        PluginFault("FreeMemory: a write ran past the end of a " + std::to_string(it->second) + "-byte block");
+    ReleaseBlock((int64_t)it->second);
     liveBlocks.erase(it);
     free(block);
     freed++;
@@ -167,8 +177,8 @@ static void FreeMemory(void* block)
 static void RegisterType(int requested, TypeInitialiser init)
 {
     if (requested != -1)
-        throw HostError{"RegisterType: this runtime assigns type numbers itself (asked for " +
-                        std::to_string(requested) + ")"};
+        PluginFault("RegisterType: this runtime assigns type numbers itself (asked for " + std::to_string(requested) +
+                    ")");
     // Fields the initialiser sets; the rest are the runtime's.
     TypeHandlerTable* table = (TypeHandlerTable*)NewGuarded(
         "TypeHandlerTable", sizeof(TypeHandlerTable),
@@ -190,16 +200,21 @@ static void RegisterType(int requested, TypeInitialiser init)
                               (void*)table->Assign};
     for (const void* p : required)
         if (p == nullptr)
-            throw HostError{"RegisterType: the initialiser left a required field empty"};
+            PluginFault("RegisterType: the initialiser left a required field empty");
     if (pluginTypeCount == maxPluginTypes)
         throw HostError{"RegisterType: cxhost keeps at most " + std::to_string(maxPluginTypes) + " value types"};
     pluginTypes[pluginTypeCount++] = PluginType{table, table->valueSize, table->typeName};
     if (table->valueSize <= 0 || table->valueSize > (int)sizeof(Value::raw))
-        throw HostError{"RegisterType: value size " + std::to_string(table->valueSize) + " is not supported"};
+        PluginFault("RegisterType: value size " + std::to_string(table->valueSize) + " is not supported");
 }
 
 void InitServices()
 {
+    liveBlocks = {};
+    allocated = 0, freed = 0;
+    mostLive = 0;
+    pluginTypeCount = 0;
+    nextTypeNumber = firstPluginType;
     services = (HostServices*)NewGuarded("HostServices", sizeof(HostServices), {});
     memset(services, 0x3C, sizeof *services);  // unused slots: calling one faults
     services->ArgRecordCell = &argumentCell;
@@ -246,9 +261,10 @@ VarRecord* NewVarRecord()
 void DeleteVarRecord(VarRecord* record)
 {
     Guarded* g = GuardOf(record);
-    for (size_t i = 0; i < guarded.size(); i++)
-        if (guarded[i] == g)
-            guarded.erase(guarded.begin() + (long)i);
+    // The last record takes its place: a script may have many.
+    guarded[g->index] = guarded.back();
+    guarded[g->index]->index = g->index;
+    guarded.pop_back();
     FreeGuarded(g);
 }
 

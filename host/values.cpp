@@ -5,6 +5,7 @@
 //
 //   Operate(OP_ADD, IntValue(1), DoubleValue(0.5))    // the int 1
 //   TextOf(DoubleValue(1.0 / 3))                        // "0.333333", as C's "%f"
+#include <errno.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -72,7 +73,7 @@ int DataSize(const Value& v)
 Value FromPointer(int type, const void* p)
 {
     if (p == nullptr)
-        Fail("the plug-in returned no value");
+        PluginFault("the plug-in returned no value");
     if (type == HSPVAR_STR)
         return StringValue((const char*)p);
     if (type == HSPVAR_DOUBLE) {
@@ -129,6 +130,26 @@ int32_t TruncateDouble(double d)
     return d > -2147483649.0 && d < 2147483648.0 ? (int32_t)d : INT32_MIN;
 }
 
+void CheckStringSize(int64_t bytes, const char* what)
+{
+    if (bytes > maxStringBytes)
+        Fail(std::string(what) + ": a string of " + std::to_string(bytes) + " bytes, past cxhost's limit of " +
+             std::to_string(maxStringBytes) + " bytes for one string");
+}
+
+// A text's number as an int, read as C's atoi reads it. What the runtime
+// gives for a number outside the int range is not known here (C leaves it
+// undefined; the C libraries differ), so cxhost refuses it.
+static int32_t TextToInt(const std::string& s)
+{
+    errno = 0;
+    long long n = strtoll(s.c_str(), nullptr, 10);
+    if (errno == ERANGE || n < INT32_MIN || n > INT32_MAX)
+        Fail("the text \"" + s.substr(0, 40) + (s.size() > 40 ? "..." : "") +
+             "\" as an int: its number is outside the int range, and what the runtime makes of it is not known");
+    return (int32_t)n;
+}
+
 // The value as one of the runtime's types: a string reads as C's atoi and
 // atof read it; a plug-in value goes through the plug-in's ConvertOut.
 Value Coerce(const Value& v, int type)
@@ -146,7 +167,7 @@ Value Coerce(const Value& v, int type)
     case HSPVAR_INT:
         if (v.type == HSPVAR_DOUBLE)
             return IntValue(TruncateDouble(v.d));
-        return IntValue((int32_t)strtol(v.s.c_str(), nullptr, 10));
+        return IntValue(TextToInt(v.s));
     }
     Fail(std::string("cannot convert a ") + TypeName(v.type) + " to a " + TypeName(type));
 }
@@ -187,8 +208,8 @@ static Value PluginOperate(int slot, const Value& left, const Value& right)
     } else if (FindPluginType(type)) {
         result.type = type;
     } else {
-        Fail(std::string("operator ") + operatorNames[slot] + " left no valid result type (" + std::to_string(type) +
-             ")");
+        PluginFault(std::string("operator ") + operatorNames[slot] + " left no valid result type (" +
+                    std::to_string(type) + ")");
     }
     return result;
 }
@@ -245,7 +266,9 @@ static Value DoubleOperate(int slot, double a, double b)
 static Value StringOperate(int slot, const std::string& a, const std::string& b)
 {
     switch (slot) {
-    case OP_ADD: return StringValue(a + b);
+    case OP_ADD:
+        CheckStringSize((int64_t)a.size() + (int64_t)b.size(), "+");
+        return StringValue(a + b);
     case OP_EQ: return IntValue(a == b);
     case OP_NE: return IntValue(a != b);
     }

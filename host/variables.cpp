@@ -22,10 +22,6 @@ StorageCounts storageCounts;
 
 namespace {
 
-// cxhost's own limit on one array of the runtime's types, beyond the 32-bit
-// sizes the runtime has; as large as the plug-in's allocator gives.
-const int64_t maxOwnBytes = int64_t(1) << 30;
-
 int ElementBytes(int type) { return type == HSPVAR_DOUBLE ? 8 : 4; }
 
 void ReleaseStorage(Variable& var)
@@ -259,7 +255,7 @@ void OperateInPlace(int type, void* element, int slot, const Value& right)
     table->resultType = -1;
     table->operators[slot](element, operand);
     if (table->resultType != type)
-        Fail("the operator left a " + std::string(TypeName(table->resultType)) + " in a " + TypeName(type) +
+        PluginFault("the operator left a " + std::string(TypeName(table->resultType)) + " in a " + TypeName(type) +
              " variable");
 }
 
@@ -314,12 +310,18 @@ void CreateVariable(Variable& var, int type, const int32_t dims[4])
         RuntimeError(3, "no value type has the number " + std::to_string(type));
     int64_t count = 1;
     if (plugin == nullptr) {
+        // Each length is below 2^31: a product past 2^31 is not multiplied
+        // further, so it never leaves 64 bits.
+        std::string lengths;
         for (int k = 0; k < 4; k++)
-            if (dims[k] > 0)
-                count *= dims[k];
+            if (dims[k] > 0) {
+                if (count <= INT32_MAX)
+                    count *= dims[k];
+                lengths += (lengths.empty() ? "" : " x ") + std::to_string(dims[k]);
+            }
         int64_t bytes = count * ElementBytes(type);
-        if (bytes > INT32_MAX)
-            RuntimeError(3, var.name + ": " + std::to_string(count) + " elements do not fit in 32-bit sizes");
+        if (count > INT32_MAX || bytes > INT32_MAX)
+            RuntimeError(3, var.name + ": " + lengths + " elements do not fit in 32-bit sizes");
         if (bytes > maxOwnBytes)
             Fail(var.name + ": cxhost does not make an array of more than " + std::to_string(maxOwnBytes) + " bytes");
     }

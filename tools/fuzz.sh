@@ -20,7 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 parallel=${FUZZ_PARALLEL:-0}
-targets=${*:-text_form storage dispatch math}
+targets=${*:-text_form storage dispatch math script}
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
@@ -28,10 +28,12 @@ mkdir -p build/fuzz/artifacts build/fuzz/logs
 
 # One target's run; its output goes to its log, the lines that matter to the terminal.
 run() {
-    local target=$1 scratch=build/fuzz/corpus/$1 log=build/fuzz/logs/$1.log
+    local target=$1 scratch=build/fuzz/corpus/$1 log=build/fuzz/logs/$1.log dict=()
     mkdir -p "$scratch"
+    # A target that reads a language has a dictionary of its words.
+    [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
     echo "-- fuzz_$target for $seconds s"
-    build/fuzz/fuzz/fuzz_$target "$scratch" "fuzz/corpus/$target" \
+    build/fuzz/fuzz/fuzz_$target "$scratch" "fuzz/corpus/$target" "${dict[@]}" \
         -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="build/fuzz/artifacts/$target-" >"$log" 2>&1 || true
     grep -E '^(==[0-9]+==|SUMMARY|property)' "$log" | sed "s/^/fuzz_$target: /" || true
