@@ -110,45 +110,61 @@ Complex cx_gamma(Complex z);
 // In place, as the script operators compute them: *left = *left * *right and
 // *left / *right. Both operands are read before the result is written, so
 // left and right may be the same value.
-inline void cx_mul_to(Complex* left, const Complex* right)
+// The plain evaluation in place where it is right: false, and *left
+// untouched, where the careful one is needed.
+inline bool cx_mul_plain_to(Complex* left, const Complex* right)
 {
 #if defined(__SSE2__)
     lanes::Result r = lanes::mul(left, right);
-    if (lanes::quick(r, kSquare) || lanes::plain(r, kSquare))
-        return lanes::store(left, r.value);
+    if (!lanes::quick(r, kSquare) && !lanes::plain(r, kSquare))
+        return false;
+    lanes::store(left, r.value);
+    return true;
 #else
     Complex p = *left, q = *right;
-    if (in_range(p, q, kSquare)) {
-        double ac = p.re * q.re, bd = p.im * q.im, ad = p.re * q.im, bc = p.im * q.re;
-        Complex z = {ac - bd, ad + bc};
-        if (!cancels(z.re, ac) && !cancels(z.im, ad)) {
-            *left = z;
-            return;
-        }
-    }
+    if (!in_range(p, q, kSquare))
+        return false;
+    double ac = p.re * q.re, bd = p.im * q.im, ad = p.re * q.im, bc = p.im * q.re;
+    Complex z = {ac - bd, ad + bc};
+    if (cancels(z.re, ac) || cancels(z.im, ad))
+        return false;
+    *left = z;
+    return true;
 #endif
-    cx_mul_careful(left, right);
+}
+
+inline bool cx_div_plain_to(Complex* left, const Complex* right)
+{
+#if defined(__SSE2__)
+    lanes::Result r = lanes::div(left, right);
+    if (!lanes::quick(r, kSquare) && !lanes::plain(r, kSquare))
+        return false;
+    lanes::store(left, r.value);
+    return true;
+#else
+    Complex p = *left, q = *right;
+    if (!in_range(p, q, kSquare))
+        return false;
+    double d = q.re * q.re + q.im * q.im;
+    double ac = p.re * q.re, bc = p.im * q.re;
+    double re = ac + p.im * q.im, im = bc - p.re * q.im;
+    if (cancels(re, ac) || cancels(im, bc))
+        return false;
+    *left = {re / d, im / d};
+    return true;
+#endif
+}
+
+inline void cx_mul_to(Complex* left, const Complex* right)
+{
+    if (!cx_mul_plain_to(left, right))
+        cx_mul_careful(left, right);
 }
 
 inline void cx_div_to(Complex* left, const Complex* right)
 {
-#if defined(__SSE2__)
-    lanes::Result r = lanes::div(left, right);
-    if (lanes::quick(r, kSquare) || lanes::plain(r, kSquare))
-        return lanes::store(left, r.value);
-#else
-    Complex p = *left, q = *right;
-    if (in_range(p, q, kSquare)) {
-        double d = q.re * q.re + q.im * q.im;
-        double ac = p.re * q.re, bc = p.im * q.re;
-        double re = ac + p.im * q.im, im = bc - p.re * q.im;
-        if (!cancels(re, ac) && !cancels(im, bc)) {
-            *left = {re / d, im / d};
-            return;
-        }
-    }
-#endif
-    cx_div_careful(left, right);
+    if (!cx_div_plain_to(left, right))
+        cx_div_careful(left, right);
 }
 
 /* (a + bi)(c + di) = (ac - bd) + (ad + bc)i */

@@ -39,8 +39,30 @@ static bool Equal(Complex p, Complex q) { return p.re == q.re && p.im == q.im; }
 
 extern "C" void AddTo(void* left, const void* right) { StoreComplex(left, cx_add(Load(left), Load(right))); }
 extern "C" void SubFrom(void* left, const void* right) { StoreComplex(left, cx_sub(Load(left), Load(right))); }
-extern "C" void MulBy(void* left, const void* right) { cx_mul_to((Complex*)left, (const Complex*)right); StoreType(); }
-extern "C" void DivBy(void* left, const void* right) { cx_div_to((Complex*)left, (const Complex*)right); StoreType(); }
+// The careful product and quotient out of line with the result type, so that
+// the common path ends without a call and keeps no register across one.
+[[gnu::noinline, gnu::cold]] static void MulByCareful(void* left, const void* right)
+{
+    cx_mul_careful((Complex*)left, (const Complex*)right);
+    StoreType();
+}
+[[gnu::noinline, gnu::cold]] static void DivByCareful(void* left, const void* right)
+{
+    cx_div_careful((Complex*)left, (const Complex*)right);
+    StoreType();
+}
+extern "C" void MulBy(void* left, const void* right)
+{
+    if (!cx_mul_plain_to((Complex*)left, (const Complex*)right))
+        return MulByCareful(left, right);
+    StoreType();
+}
+extern "C" void DivBy(void* left, const void* right)
+{
+    if (!cx_div_plain_to((Complex*)left, (const Complex*)right))
+        return DivByCareful(left, right);
+    StoreType();
+}
 extern "C" void CompareEq(void* left, const void* right) { StoreTruth(left, Equal(Load(left), Load(right))); }
 extern "C" void CompareNe(void* left, const void* right) { StoreTruth(left, !Equal(Load(left), Load(right))); }
 extern "C" void RejectOp(void*, const void*) { ThrowHspError(HSPERR_UNSUPPORTED_OPERATOR); }
