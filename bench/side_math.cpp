@@ -179,26 +179,26 @@ void AddMathRows()
     for (int f = 0; f < MATH_FUNCTIONS; f++)
         first[f] = -1;
     for (int r = 0; r < FUNCTION_ROWS; r++) {
-        const FunctionRow& spec = functionRows[r];
-        const Operands& in = OperandsOf(spec.kind);
-        Row* row = AddRow(GROUP_FUNCTIONS, spec.key, spec.name, in.label, NOTE_NONE);
+        const FunctionRow& entry = functionRows[r];
+        const Operands& in = OperandsOf(entry.kind);
+        Row* row = AddRow(GROUP_FUNCTIONS, entry.key, entry.name, in.label, NOTE_NONE);
         for (int s = 0; s < 2; s++) {
-            functionContexts[s][r] = {sides[s].math[spec.fn], in.z, in.w};
+            functionContexts[s][r] = {sides[s].math[entry.fn], in.z, in.w};
             row->loop[s] = MathLoop;
             row->context[s] = &functionContexts[s][r];
         }
-        if (first[spec.fn] < 0)
-            first[spec.fn] = row->index;
+        if (first[entry.fn] < 0)
+            first[entry.fn] = row->index;
     }
     for (int r = 0; r < PATH_ROWS; r++) {
-        const PathRow& spec = pathRows[r];
+        const PathRow& entry = pathRows[r];
         MakePathInputs(r);
-        Row* row = AddRow(GROUP_PATHS, spec.key, spec.name, spec.label, NOTE_NONE);
+        Row* row = AddRow(GROUP_PATHS, entry.key, entry.name, entry.label, NOTE_NONE);
         for (int s = 0; s < 2; s++) {
-            pathContexts[s][r] = {sides[s].math[spec.fn], pathZ[r], pathW[r]};
+            pathContexts[s][r] = {sides[s].math[entry.fn], pathZ[r], pathW[r]};
             row->loop[s] = MathLoop;
             row->context[s] = &pathContexts[s][r];
         }
-        row->ordinary = first[spec.fn];
+        row->ordinary = first[entry.fn];
     }
 }

@@ -350,18 +350,18 @@ void AddValueRows()
     for (int i = 0; i < INPUTS; i++)
         integers[i] = (int)(OperandsOf(REAL).z[i].re * 1000);
     for (int v = 0; v < VALUE_ROWS; v++) {
-        const ValueRow& spec = valueRows[v];
-        Row* row = AddRow(GROUP_VALUES, spec.key, spec.name,
-                          spec.type == HSPVAR_INT && spec.loop == ConvertInLoop ? "int +-500..4000"
-                                                                               : OperandsOf(spec.kind).label,
+        const ValueRow& entry = valueRows[v];
+        Row* row = AddRow(GROUP_VALUES, entry.key, entry.name,
+                          entry.type == HSPVAR_INT && entry.loop == ConvertInLoop ? "int +-500..4000"
+                                                                               : OperandsOf(entry.kind).label,
                           NOTE_NONE);
         for (int s = 0; s < 2; s++) {
-            row->loop[s] = spec.loop;
-            if (spec.loop == ElementPtrLoop || spec.loop == AssignLoop) {
-                storageContexts[s][v] = {&sides[s].table, &OperandsOf(spec.kind)};
+            row->loop[s] = entry.loop;
+            if (entry.loop == ElementPtrLoop || entry.loop == AssignLoop) {
+                storageContexts[s][v] = {&sides[s].table, &OperandsOf(entry.kind)};
                 row->context[s] = &storageContexts[s][v];
             } else {
-                convertContexts[s][v] = {&sides[s].table, &OperandsOf(spec.kind), spec.type};
+                convertContexts[s][v] = {&sides[s].table, &OperandsOf(entry.kind), entry.type};
                 row->context[s] = &convertContexts[s][v];
             }
         }
@@ -440,12 +440,12 @@ DispatchContext dispatchContexts[2][CALL_ROWS];
 void AddCallRows()
 {
     for (int c = 0; c < CALL_ROWS; c++) {
-        const CallRow& spec = callRows[c];
-        const Operands& in = OperandsOf(spec.kind);
-        FillFeed(&callFeeds[c], in.z, in.w, spec.shape == TWO ? 2 : 1);
-        Row* row = AddRow(GROUP_CALLS, spec.key, spec.name, in.label, spec.libm ? NOTE_LIBM : NOTE_NONE);
+        const CallRow& entry = callRows[c];
+        const Operands& in = OperandsOf(entry.kind);
+        FillFeed(&callFeeds[c], in.z, in.w, entry.shape == TWO ? 2 : 1);
+        Row* row = AddRow(GROUP_CALLS, entry.key, entry.name, in.label, entry.libm ? NOTE_LIBM : NOTE_NONE);
         for (int s = 0; s < 2; s++) {
-            dispatchContexts[s][c] = {sides[s].info.functionHandler, spec.id, &callFeeds[c]};
+            dispatchContexts[s][c] = {sides[s].info.functionHandler, entry.id, &callFeeds[c]};
             row->loop[s] = DispatchLoop;
             row->context[s] = &dispatchContexts[s][c];
         }
