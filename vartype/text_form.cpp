@@ -34,6 +34,19 @@ enum { PART_TEXT = 13 };
     return n;
 }
 
+// Where the n characters at s end in a two-digit exponent, e+dd, a third digit
+// goes in front of the two, as the runtime's text has it, and the length
+// grows by one; the terminator is the caller's to write.
+[[gnu::always_inline]] static inline size_t WidenExponent(char* s, size_t n)
+{
+    if (n < 4 || s[n - 4] != 'e')
+        return n;
+    s[n] = s[n - 1];
+    s[n - 1] = s[n - 2];
+    s[n - 2] = '0';
+    return n + 1;
+}
+
 // Writes the text of x at out, its exponent widened to three digits (the
 // most a double's has), and returns its length. Everything is written in
 // place: the "%g" call is most of the work, and the text is moved as little
@@ -42,14 +55,8 @@ enum { PART_TEXT = 13 };
 {
     if (!isfinite(x))
         return FormatSpecial(out, x);
-    size_t n = (size_t)FORMAT_G(out, PART_TEXT + 1, "%g", x);
-    if (n >= 4 && out[n - 4] == 'e') {  // e+dd: a third digit in front of the two
-        out[n + 1] = '\0';
-        out[n] = out[n - 1];
-        out[n - 1] = out[n - 2];
-        out[n - 2] = '0';
-        n++;
-    }
+    size_t n = WidenExponent(out, (size_t)FORMAT_G(out, PART_TEXT + 1, "%g", x));
+    out[n] = '\0';
     return n;
 }
 
@@ -85,19 +92,9 @@ static void FormatBoth(char* text, Complex z)
     char im[PART_TEXT + 4];
     size_t m = n - p;
     memcpy(im, text + p, m + 1);
-    if (m >= 4 && im[m - 4] == 'e') {  // e+dd: a third digit in front of the two
-        im[m + 1] = '\0';
-        im[m] = im[m - 1];
-        im[m - 1] = im[m - 2];
-        im[m - 2] = '0';
-        m++;
-    }
-    if (p >= 4 && text[p - 4] == 'e') {
-        text[p] = text[p - 1];
-        text[p - 1] = text[p - 2];
-        text[p - 2] = '0';
-        p++;
-    }
+    m = WidenExponent(im, m);
+    im[m] = '\0';
+    p = WidenExponent(text, p);
     memcpy(text + p, im, m + 1);
     MarkImaginary(text + p, m);
 }
