@@ -9,6 +9,7 @@ that are plainly wrong, for whoever mends them.
     /usr/bin/python3 tools/accuracy/accuracy.py --quick --check --out DIR  # the ctest
     /usr/bin/python3 tools/accuracy/accuracy.py --wrong --only cx_tan,cx_tanh
     /usr/bin/python3 tools/accuracy/accuracy.py --wrong --probe build/x86/tools/accuracy/accuracy_probe
+    /usr/bin/python3 tools/accuracy/accuracy.py --wrong --over 1024 --against formula --only pow
 
 --jobs sets the worker processes (default: half the cores); --probe the
 accuracy_probe to use (default: the native preset's; the x86 preset builds
@@ -21,7 +22,11 @@ cmath cases: the call, the part, the result and the true value, the error in
 ulps, the result before (the formula in doubles), the region of the plane
 (PLANE_REGIONS) and the careful regions the formula passed (REGION_TESTS in
 formulas.py), then a line to feed the probe; last, the counts by function and
-region. It writes no report and takes seconds a function. --check-parts
+region. --over ULPS lists the parts beyond ULPS instead (--over 1024: the
+promise of each part's accuracy), and --against formula judges each part
+against the exact value of the library's own formula rather than the true
+value: the evaluation's error alone. It writes no report and takes seconds a
+function. --check-parts
 [FUNCTIONS] makes --check fail on every plainly wrong part too, of all
 functions or of those named. --compare PROBE tells, per function, how many
 results another build's probe gives otherwise than --probe's, and by how
@@ -784,6 +789,10 @@ def further(now, before):
 
 PLAIN = 2.0 ** 32  # beyond this many ulps in norm a result is plainly wrong
 
+# What --wrong lists: parts beyond this many ulps (--over), judged against the
+# true value or (--against formula) against the formula's exact value.
+LISTING = {"over": PLAIN, "formula": False}
+
 
 def plainly_wrong(c):
     """By the formula's exact value, whose kind the comparison has checked."""
@@ -889,18 +898,28 @@ def measure_wrong(task):
     true, other, _, finite = true_sides(fn, x)
     if not finite:
         return None
-    side, cut = side_of(fn, lib, true, other)
+    if LISTING["formula"]:
+        # Against the formula's exact value: the evaluation's own error. A
+        # part whose exact formula value is not a finite double is not judged.
+        fre, fim, _ = formulas.formula_value(fn, x)
+        side, cut = (fre, fim), False
+        if not all(math.isfinite(formulas.to_double(v)) for v in side[:1 if fn in REAL_VALUED else 2]):
+            return None
+    else:
+        side, cut = side_of(fn, lib, true, other)
     errors = part_errors(fn, lib, side)
-    wrong = [i for i, (ulps, _) in enumerate(errors) if ulps > PLAIN]
+    wrong = [i for i, (ulps, _) in enumerate(errors) if ulps > LISTING["over"]]
     if not wrong:
         return None
-    fre, fim, _ = formulas.formula_value(fn, x)
+    if not LISTING["formula"]:
+        fre, fim, _ = formulas.formula_value(fn, x)
     formula_errors = judged(fn, (fre, fim), true, other)[1]
     dbl, met = formulas.double_value_met(fn, x)
     return {"fn": fn, "x": x, "lib": lib, "dbl": dbl, "met": met, "cut": cut,
             "true_d": tuple(formulas.to_double(v) for v in side), "errors": errors,
             "before": part_errors(fn, dbl, side_of(fn, dbl, true, other)[0]),
-            "formula": [formula_errors[i][0] > PLAIN for i in range(len(errors))],
+            "formula": [not LISTING["formula"] and formula_errors[i][0] > PLAIN
+                        for i in range(len(errors))],
             "wrong": wrong, "region": plane_region(fn, x)}
 
 
@@ -1694,6 +1713,12 @@ def main():
     parser.add_argument("--wrong", action="store_true",
                         help="list every plainly wrong part on the grids and the cmath cases "
                              "(no report is written), then the counts by region")
+    parser.add_argument("--over", type=float, metavar="ULPS",
+                        help="with --wrong: list the parts beyond this many ulps instead of "
+                             "2^32 (1024: the promise of each part's accuracy)")
+    parser.add_argument("--against", choices=("true", "formula"), default="true",
+                        help="with --wrong: judge each part against the true value (default) or "
+                             "against the exact value of the library's formula")
     parser.add_argument("--only", metavar="FUNCTIONS",
                         help="with --wrong or --compare: the functions, comma-separated, as "
                              "cx_tan,tanh,acos (default: all)")
@@ -1705,7 +1730,11 @@ def main():
     if not os.access(args.probe, os.X_OK):
         raise SystemExit("no accuracy_probe at %s: build it with "
                          "'cmake --build --preset native --target accuracy_probe'" % args.probe)
+    if (args.over is not None or args.against != "true") and not args.wrong:
+        raise SystemExit("--over and --against go with --wrong")
     if args.wrong:
+        LISTING["over"] = PLAIN if args.over is None else args.over
+        LISTING["formula"] = args.against == "formula"
         sys.exit(list_wrong(args))
     if args.compare:
         sys.exit(compare_probes(args))
@@ -1806,8 +1835,9 @@ def list_wrong(args):
         for (f, region), c in sorted(counts.items()):
             if f == fn:
                 print("%-20s %-34s %8d %10d" % (LIBRARY_NAME[fn], region, c["wrong"], c["formula"]))
-    print("%d plainly wrong parts listed, %d points, %.0f s" % (
-        listed, len(rows), time.time() - started))
+    print("%d parts listed beyond %s ulps of the %s, %d points, %.0f s" % (
+        listed, fmt(LISTING["over"]), "formula's exact value" if LISTING["formula"] else "true value",
+        len(rows), time.time() - started))
     return 0
 
 
@@ -1848,13 +1878,14 @@ def wrong_line(r, i, case_id):
              ("careful: " + ", ".join(careful)) if careful else None,
              "C library overflowed" if "overflow" in r["met"] else None,
              "wide" if "range" in r["met"] else None]
-    return ("%s%s %s: %s, true %s, %s ulps (before: %s, %s ulps) | %s%s\n"
-            "    %s %s" % (
+    against = "formula" if LISTING["formula"] else "true"
+    return ("%s%s %s: %s, " + against + " %s, %s ulps (before: %s, %s ulps) | %s%s\n"
+            "    %s %s") % (
                 LIBRARY_NAME[fn], show_input(x), ("re", "im")[i], show_part(got),
                 "%.6e" % r["true_d"][i], fmt(r["errors"][i][0]), show_part(before),
                 fmt(r["before"][i][0]), r["region"],
                 "".join("; " + n for n in notes if n),
-                fn, " ".join(v.hex() for v in x)))
+                fn, " ".join(v.hex() for v in x))
 
 
 def show_part(v):
