@@ -27,6 +27,7 @@
 //   loader.cpp       loading the plug-in, reached only through its exports
 //   memory.cpp       the metering of a run's memory and steps (limits.h: every bound)
 //   script.cpp       one script from reading to exit status
+//   check.cpp        --check: scripts' output held against their "; ->" comments
 // Never part of the plug-in.
 #ifndef CXNUM_HOST_H
 #define CXNUM_HOST_H
@@ -469,5 +470,9 @@ int RunScript(const std::string& path, const Options& options);
 // After RunScript: null, or why the run ended on a fault that is not the
 // script's (the plug-in's, or an exception cxhost does not expect).
 extern const char* runFault;
+
+// check.cpp: each script run, its output and its end held against its
+// comments; prints each mismatch and a summary. 0: every comment holds.
+int CheckScripts(const std::vector<std::string>& paths, const Options& options);
 
 #endif
