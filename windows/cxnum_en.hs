@@ -24,6 +24,7 @@ the cxnum developers
 %note
 Include cxnum.as to use these functions: #include "cxnum.as".
 cxnum.dll goes beside the script or the runtime (hsp3.exe).
+The left operand's type decides every operation: z * 2, not 2 * z. A complex value goes to a #deffunc or #defcfunc through a var parameter. cx_make tells more.
 
 %type
 Extension function
@@ -47,6 +48,10 @@ im : imaginary part, a double (0 when omitted)
 %inst
 Gives the complex value re + im*i. Ints are taken as doubles.
 
+The left operand decides. The left operand's type decides every operation in the runtime: the right operand is converted to that type first. So -30 * M_PI / 180 is an int, 0: the int -30 makes M_PI the int 3. k / 5.0 with an int k is an int too: 7 / 5.0 is 1. And 2 * z is error 3: the int 2 makes z an int, which a complex value becomes only when its imaginary part is 0. Put the complex value or a double on the left: z * 2, M_PI * -30 / 180, double(k) / 5; where the order matters, make the left operand complex: cx_make(2, 0) - z.
+
+Complex values go to your own commands and functions through var. A parameter that takes a value is int, double or str, the runtime's own types; a type that a plug-in adds has none. So a complex value reaches a #deffunc or #defcfunc through a var parameter, the caller's variable itself (or through array, for a whole array): pass a variable (or an element, a(2)), not an expression, and where the value is made, make it in a variable first: c = cx_make(-1, 0), then square_plus(z, c), not square_plus(z, cx_make(-1, 0)) (the sample's square_plus). Assigning to a var parameter changes the caller's variable. A #defcfunc returns a complex value with return, as any other value.
+
 A complex value prints with six significant digits and the i before the exponent: 3-4i, 1ie+020, 2.5+1ie-005. Exponents have at least three digits (1e+006). When both parts are zero it prints as 0; a zero part is left out (5, 1i); infinities print as inf and NaN as nan.
 
 Operators on a complex left operand: + - * / give a complex value, == and != an int (1 or 0). Every other operator gives error 4. * and / are (a+bi)*(c+di) = (ac-bd) + (ad+bc)i and (a+bi)/(c+di) = ((ac+bd) + (bc-ad)i)/(c*c+d*d); a part whose two products cancel is taken from the exact products, so with e = powf(2, -52), cx_make(1.0 + e, 1) * cx_make(1.0 + e, 1.0 + e * 2) is 4.93038e-032+2i, not 2i. A quotient by 0+0i is not an error: its parts are NaN (cx_make(1, 2) / 0 is NaN+NaN*i). int() of a complex value truncates its real part and gives error 3 when the imaginary part is not 0; double() gives the real part, or NaN when the imaginary part is not 0.
@@ -57,11 +62,19 @@ Errors: 32 when "(" or ")" is missing or there is a surplus argument.
 
 %sample
 #include "cxnum.as"
+#module cx
+#defcfunc square_plus var z, var c
+    return z * z + c
+#global
+
 z = cx_make(3, -4)
 mes z                  ; -> 3-4i
 mes z * cx_make(1, 2)  ; -> 11+2i
+mes z * 2              ; -> 6-8i
 mes cx_make()          ; -> 0
 mes cx_make(0, 1e20)   ; -> 1ie+020
+c = cx_make(-1, 0)
+mes square_plus(z, c)  ; -> -8-24i
 
 %href
 cx_polar
