@@ -17,6 +17,7 @@
 // messages kept in files: a script that crashes cxhost fails alone. Its
 // messages (its error and the calls it was in, and the --stats report)
 // follow on standard error when it does not hold, or with --stats.
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -154,7 +155,10 @@ Run RunChild(const std::string& path, const Options& options)
     }
     int status;
     while (waitpid(child, &status, 0) < 0)
-        ;
+        if (errno != EINTR) {
+            perror("cxhost --check: waitpid");
+            exit(2);
+        }
     run.exited = WIFEXITED(status);
     run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
     rewind(run.output);
