@@ -4,7 +4,7 @@
     CPU=13 python3 bench/host_scaling.py [CXHOST] [--scale S] [--runs R] [--only NAME,...]
 
 CXHOST defaults to build/native/cxhost. Each case is a script built at a
-size n/4, n/2 and n, n being the size of the case as the issue met it, and
+size n/4, n/2 and n, n being the size it was first found slow at, and
 run by cxhost pinned to the CPU (taskset), the median of R runs (3) timed;
 it prints the time at each size and the ratio of each to the one before
 it, the time cxhost takes to start and end (a script of one statement,

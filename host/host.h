@@ -127,7 +127,7 @@ struct Variable {
     Index at;
     uint32_t generation;  // a view: its target's, when its record was last made to match
     bool local;           // a call's own: its storage is counted
-    int module;           // the module it belongs to, -1 for a global
+    int module = -1;      // the module it belongs to, -1 for a global
 };
 
 // The runtime's storage mode of a record that borrows another's storage.
