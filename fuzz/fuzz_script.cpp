@@ -11,12 +11,11 @@
 // that is not the script's (the plug-in breaking the runtime's contract,
 // an exception cxhost does not expect). Each input runs within a budget of
 // steps, memory and stack, so that endless loops end, large data is
-// refused early and deep recursion shows; the script is "script.hsp",
-// beside which only the script header "cxnum.as" is found, and bmpsave
-// writes nothing.
+// refused early and deep nesting meets its bound soon; the script is
+// "script.hsp", beside which only the script header "cxnum.as" is found,
+// and bmpsave writes nothing.
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 
 #include <fstream>
 #include <sstream>
@@ -26,13 +25,12 @@
 
 // Small enough that an input stays quick (a step being a statement, 4 KiB
 // allocated or 1,024 pixels drawn), large enough for the examples' first
-// turns of their loops. The stack is half of cxhost's 8 MiB: the deepest
-// nesting the limits allow (256 function calls inside one another, 1,024
-// levels of expressions in all) takes about 2.5 MiB under the sanitizers,
-// while nesting a limit missed overflows it within the inputs' length.
+// turns of their loops. The stack is a sixteenth of cxhost's: the nesting
+// that reaches its bound is short, so that an input that nests past it
+// shows at once whether the bound holds everywhere the frames pile up.
 enum { SCRIPT_STEPS = 2000 };
 const int64_t scriptMemoryBytes = int64_t(4) << 20;
-const rlim_t scriptStackBytes = rlim_t(4) << 20;
+const size_t scriptStackBytes = size_t(4) << 20;
 
 static std::string script, header;
 static FILE* nowhere;
@@ -91,16 +89,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     nowhere = fopen("/dev/null", "w");
     if (nowhere == nullptr || freopen("/dev/null", "w", stdout) == nullptr)
         exit(1);
-    struct rlimit stack;
-    if (getrlimit(RLIMIT_STACK, &stack) != 0)
-        exit(1);
-    stack.rlim_cur = scriptStackBytes;
-    if (setrlimit(RLIMIT_STACK, &stack) != 0)
-        exit(1);
     readSource = FromMemory;
     findEntry = Linked;
     writeFiles = false;
-    runLimits = RunLimits{scriptMemoryBytes, SCRIPT_STEPS};
+    runLimits = RunLimits{scriptMemoryBytes, SCRIPT_STEPS, scriptStackBytes};
     return 0;
 }
 

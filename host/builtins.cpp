@@ -215,12 +215,8 @@ const Builtin builtins[] = {
 
 const Builtin* FindBuiltin(const std::string& name, int* index)
 {
-    for (size_t k = 0; k < sizeof builtins / sizeof builtins[0]; k++)
-        if (name == builtins[k].name) {
-            *index = (int)k;
-            return &builtins[k];
-        }
-    return nullptr;
+    *index = IndexByName(builtins, name);
+    return *index < 0 ? nullptr : &builtins[*index];
 }
 
 Value CallBuiltin(int index)

@@ -1,75 +1,67 @@
-// calls.cpp: user-defined commands and functions. #module and #global
-// mark a module, whose variables are its own; #deffunc defines a command,
-// used as a statement, and #defcfunc a function, used in an expression;
-// a call binds its arguments, runs the body and comes back at return.
+// calls.cpp: gosub and the calls of user-defined commands and functions
+// (modules.cpp reads their definitions). They share one stack of returns,
+// and return leaves the innermost:
 //
-//   #module geometry
-//   #deffunc scale var z, double k
-//       z *= k
-//       return
-//   #defcfunc taxicab var z, local t
-//       t = absf(cx_re(z)) + absf(cx_im(z))
-//       return t
-//   #global
-//   w = cx_make(3, -4) : scale w, 2.0 : mes taxicab(w)    ; 14.000000
+//   f 2, z        ; a command's call: the arguments bound, the body run in the run loop
+//   v = g(z) + 1  ; a function's: its body runs to its return inside the expression
 //
-// Reading notes where each module and function starts in program; names
-// are resolved in the scope they stand in (a module's variables are named
-// x@module inside, and x@ is the global x); Compile places each body,
-// which only a call enters. A command's body runs in the run loop like
-// the rest; a function's runs nested in the expression that calls it.
-// int, double and str parameters hold their argument's value; var and
-// array parameters are views of the caller's variable (variables.cpp);
-// local variables are the call's own and are released, storage and all,
-// when it returns.
+// A call's way in binds its arguments to the parameters, in order: int,
+// double and str parameters hold their argument's value; var and array
+// parameters are views of the caller's variable (variables.cpp); local
+// variables are the call's own. Its way out is return: a function's value,
+// or what a command's value sets (stat, refdval or refstr by its type);
+// the locals are released, storage and all, and the run goes back to its
+// place at the call.
 #include <deque>
-#include <unordered_map>
 
 #include "host.h"
 
-std::vector<UserCommand> userCommands;
-std::vector<Module> modules;
-std::vector<ScopeMark> scopeMarks;
-
 namespace {
 
-std::unordered_map<std::string, int> commandIds;
-int openModule = -1;  // while reading
-
-const struct {
-    const char* name;
-    int kind;
-    int type;  // the value type of a value parameter
-} kinds[] = {
-    {"int", PARAM_INT, HSPVAR_INT},    {"double", PARAM_DOUBLE, HSPVAR_DOUBLE}, {"str", PARAM_STR, HSPVAR_STR},
-    {"var", PARAM_VAR, 0},             {"array", PARAM_ARRAY, 0},               {"local", PARAM_LOCAL, 0},
-};
-
-// stat, refdval and refstr: what a command's return leaves, by its type.
-// Whether a function's return sets the one of its value's type is not
-// known here: from then on, until a command sets it, it is not read.
-const char* const systemNames[] = {"stat", "refdval", "refstr"};
+// stat, refdval and refstr, by SystemName's numbers. Whether a function's
+// return sets the one of its value's type is not known here: from then on,
+// until a command sets it, it is not read.
 Value systemValues[3] = {IntValue(0), DoubleValue(0.0), StringValue("")};
 std::string systemUnknown[3];  // the function whose return left it so; empty: known
 
-// Run time: a frame a call, a slot a parameter.
-struct Slot {
-    Value value;    // int, double, str parameters
-    Variable* var;  // var, array: a view; local: the call's own variable
-};
-struct CallFrame {
-    int command;
+// A return: where the run goes back to, and for a call its frame.
+struct Return {
+    RunPlace place;
+    int command;       // the user command or function called; -1: gosub
     size_t slots;      // where its slots start
     size_t variables;  // frameVariables' size before it
     int line;          // the call's
 };
-std::vector<CallFrame> callFrames;
+// A slot a parameter.
+struct Slot {
+    Value value;    // int, double, str parameters
+    Variable* var;  // var, array: a view; local: the call's own variable
+};
+std::vector<Return> returns;
 std::vector<Slot> slots;
 std::deque<Variable> frameVariables;  // a deque: growing it moves no variable
 Value result;                         // the value of the function that returned last
 int64_t callsMade;
 
-std::string ParameterText(const Parameter& p) { return std::string(kinds[p.kind].name) + " " + p.name; }
+// gosub and the calls share the bound: the runtime keeps 32 levels of
+// repeat, and cxhost calls to the same order of depth, so that a runaway
+// recursion is error 9 and not a crash.
+void PushReturn(int command, const char* call)
+{
+    if (returns.size() >= maxCallDepth)
+        RuntimeError(9, std::string(call) + " inside " + std::to_string(maxCallDepth) +
+                            " gosubs and calls, cxhost's limit");
+    returns.push_back(Return{Place(), command, slots.size(), frameVariables.size(), currentLine});
+}
+
+// The innermost call's frame; the body that reads a parameter is that
+// call's, since only a call enters a body and no body holds a gosub.
+Return& Frame()
+{
+    if (returns.empty() || returns.back().command < 0)
+        Fail("a parameter read outside its function's call");
+    return returns.back();
+}
 
 // "f takes 2 arguments (int n, var z)"
 std::string Takes(const UserCommand& c)
@@ -81,76 +73,6 @@ std::string Takes(const UserCommand& c)
             list += (passed++ ? ", " : "") + ParameterText(p);
     return c.name + " takes " + std::to_string(passed) + (passed == 1 ? " argument" : " arguments") +
            (passed ? " (" + list + ")" : "");
-}
-
-bool Reserved(const std::string& name)
-{
-    int index;
-    if (FindStatement(name, &index) || FindBuiltin(name, &index) || name == "cnt")
-        return true;
-    for (const char* s : systemNames)
-        if (name == s)
-            return true;
-    return false;
-}
-
-void DefineCommand(const std::vector<Token>& l, size_t at)
-{
-    const std::string& directive = l[0].text;
-    if (openModule < 0)
-        Fail(directive + " outside #module: cxhost runs commands and functions defined between #module and #global");
-    if (l.size() < 2 || l[1].cls != TK_NAME)
-        Fail(directive + " takes a name: " + directive + " name int n, var v, ...");
-    UserCommand c{l[1].text, directive == "#defcfunc", openModule, l[0].line, {}, -1};
-    if ((c.name == "local" || c.name == "global") && l[2].cls == TK_NAME)
-        Fail(directive + " " + c.name + " is not in the subset cxhost runs: " + directive + " name parameters");
-    if (Reserved(c.name) || c.name.find('@') != std::string::npos)
-        Fail(directive + " " + c.name + ": " + c.name +
-             (Reserved(c.name) ? " is the runtime's own name" : ": a command's name has no '@'"));
-    if (commandIds.count(c.name))
-        Fail(directive + " " + c.name + ": " + c.name + " is defined twice, first at " +
-             Where(userCommands[(size_t)commandIds[c.name]].line));
-    size_t k = 2;
-    while (l[k].cls != TK_END) {
-        int kind = -1;
-        for (const auto& each : kinds)
-            if (l[k].cls == TK_NAME && l[k].text == each.name)
-                kind = each.kind;
-        if (kind < 0) {
-            std::string written = l[k].cls == TK_MARK ? MarkText(l[k].value) : l[k].text;
-            Fail(directive + " " + c.name + ": the parameter kind '" + written +
-                 "' is not in the subset cxhost runs (int, double, str, var, array, local)");
-        }
-        if (l[k + 1].cls != TK_NAME)
-            Fail(directive + " " + c.name + ": each parameter takes a name, as in " + kinds[kind].name + " x");
-        Parameter p{kind, l[k + 1].text};
-        if (Reserved(p.name) || p.name.find('@') != std::string::npos)
-            Fail(directive + " " + c.name + ": the parameter " + ParameterText(p) + ": " + p.name +
-                 (Reserved(p.name) ? " is the runtime's own name" : " has an '@'"));
-        for (const Parameter& q : c.parameters)
-            if (q.name == p.name)
-                Fail(directive + " " + c.name + ": two parameters are named " + p.name);
-        c.parameters.push_back(p);
-        k += 2;
-        if (IsMark(l[k], ',')) {
-            if (l[++k].cls == TK_END)
-                Fail(directive + " " + c.name + ": a parameter is expected after ','");
-        } else if (l[k].cls != TK_END) {
-            Fail(directive + " " + c.name + ": ',' expected between the parameters");
-        }
-    }
-    commandIds[c.name] = (int)userCommands.size();
-    userCommands.push_back(c);
-    scopeMarks.push_back(ScopeMark{at, SCOPE_FUNCTION, openModule, (int)userCommands.size() - 1});
-}
-
-// The function whose frame is innermost; the body that reads a parameter
-// is that function's, since only a call enters a body.
-CallFrame& Frame()
-{
-    if (callFrames.empty())
-        Fail("a parameter read outside its function's call");
-    return callFrames.back();
 }
 
 // One argument as its parameter takes it; tok is at its start.
@@ -194,12 +116,12 @@ Argument VariableArgument(const UserCommand& c, const Parameter& p, bool functio
 Value ValueArgument(const UserCommand& c, const Parameter& p)
 {
     Value v = Expression();
-    int type = kinds[p.kind].type;
+    int type = ParameterType(p.kind);
     if (v.type != type)
         Fail(c.name + ": the parameter " + ParameterText(p) + " is given " + (v.type == HSPVAR_INT ? "an " : "a ") +
              TypeName(v.type) + ", and cxhost passes it only " + (type == HSPVAR_INT ? "an " : "a ") + TypeName(type) +
              (FindPluginType(v.type) ? ": a " + std::string(TypeName(v.type)) + " value goes to a var parameter"
-                                     : ": write " + std::string(kinds[p.kind].name) + "(...)"));
+                                     : ": write " + ParameterKindName(p.kind) + "(...)"));
     return v;
 }
 
@@ -234,12 +156,12 @@ std::vector<Argument> Bind(const UserCommand& c, bool function)
     return args;
 }
 
-// The call's frame: its slots, views and locals; then its body.
+// The way in: the return to here, the call's slots, views and locals, and
+// its body from its first instruction.
 void Enter(int command, std::vector<Argument>& args)
 {
     const UserCommand& c = userCommands[(size_t)command];
-    EnterCall(c.body);
-    callFrames.push_back(CallFrame{command, slots.size(), frameVariables.size(), currentLine});
+    PushReturn(command, "a call");
     callsMade++;
     for (size_t i = 0; i < c.parameters.size(); i++) {
         const Parameter& p = c.parameters[i];
@@ -255,6 +177,7 @@ void Enter(int command, std::vector<Argument>& args)
         }
         slots.push_back(std::move(s));
     }
+    EnterBody(c.body);
 }
 
 int SystemIndex(int type) { return type == HSPVAR_INT ? 0 : type == HSPVAR_DOUBLE ? 1 : type == HSPVAR_STR ? 2 : -1; }
@@ -267,172 +190,11 @@ void ReleaseFrameVariables(size_t down)
     }
 }
 
-}  // namespace
-
-bool IsModuleDirective(const std::string& name)
-{
-    return name == "#module" || name == "#global" || name == "#deffunc" || name == "#defcfunc";
-}
-
-// The directive's place is program's end: the reader adds its line's end next.
-void ModuleDirective(const std::vector<Token>& l)
-{
-    const std::string& name = l[0].text;
-    size_t at = program.size();
-    if (name == "#module") {
-        if (openModule >= 0) {
-            const std::string& open = modules[(size_t)openModule].name;
-            Fail("#module inside #module" + (open.empty() ? "" : " " + open) + ": modules do not nest");
-        }
-        Module m{"", l[0].line};
-        size_t k = 1;
-        if (l[k].cls == TK_NAME)
-            m.name = l[k++].text;
-        if (l[k].cls != TK_END)
-            Fail("#module takes a name or nothing: #module name");
-        for (const Module& other : modules)
-            if (!m.name.empty() && other.name == m.name)
-                Fail("#module " + m.name + " is opened a second time; the first is at " + Where(other.line));
-        if (m.name.find('@') != std::string::npos)
-            Fail("#module " + m.name + ": a module's name has no '@'");
-        modules.push_back(m);
-        openModule = (int)modules.size() - 1;
-        scopeMarks.push_back(ScopeMark{at, SCOPE_MODULE, openModule, -1});
-    } else if (name == "#global") {
-        if (openModule < 0)
-            Fail("#global without #module");
-        if (l[1].cls != TK_END)
-            Fail("#global takes nothing");
-        scopeMarks.push_back(ScopeMark{at, SCOPE_GLOBAL, openModule, -1});
-        openModule = -1;
-    } else {
-        DefineCommand(l, at);
-    }
-}
-
-void EndOfReading()
-{
-    if (openModule >= 0) {
-        currentLine = modules[(size_t)openModule].line;
-        Fail("#module without #global");
-    }
-    for (const UserCommand& c : userCommands)
-        for (const Command& plugin : commands)
-            if (plugin.name == c.name) {
-                currentLine = c.line;
-                Fail(std::string(c.function ? "#defcfunc " : "#deffunc ") + c.name + ": " + c.name +
-                     " is a function of the plug-in (#cmd)");
-            }
-}
-
-Scope ScopeOf(size_t token)
-{
-    size_t low = 0, high = scopeMarks.size();
-    while (low < high) {  // the first mark past token
-        size_t mid = (low + high) / 2;
-        if (scopeMarks[mid].token <= token)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    if (low == 0 || scopeMarks[low - 1].kind == SCOPE_GLOBAL)
-        return Scope{-1, -1};
-    return Scope{scopeMarks[low - 1].module, scopeMarks[low - 1].function};
-}
-
-const ScopeMark* ScopeMarkAt(size_t token)
-{
-    for (const ScopeMark& m : scopeMarks)  // few: a handful a module
-        if (m.token == token)
-            return &m;
-    return nullptr;
-}
-
-bool ResolveUserName(Token& t, const Scope& scope)
-{
-    if (scope.function >= 0) {
-        const std::vector<Parameter>& ps = userCommands[(size_t)scope.function].parameters;
-        for (size_t i = 0; i < ps.size(); i++)
-            if (ps[i].name == t.text) {
-                t.kind = NAME_PARAMETER, t.value = (int)i, t.level = ps[i].kind;
-                return true;
-            }
-    }
-    auto c = commandIds.find(t.text);
-    if (c != commandIds.end()) {
-        t.kind = userCommands[(size_t)c->second].function ? NAME_USER_FUNCTION : NAME_USER_COMMAND;
-        t.value = c->second;
-        return true;
-    }
-    for (int i = 0; i < 3; i++)
-        if (t.text == systemNames[i]) {
-            t.kind = NAME_SYSTEM, t.value = i;
-            return true;
-        }
-    return false;
-}
-
-// A module's variable x is x@name inside it; an unnamed module has a key
-// of its own, and its variables show as plain names.
-int ScopedVariableId(const std::string& name, int module)
-{
-    if (module < 0)
-        return VariableId(name, name);
-    const Module& m = modules[(size_t)module];
-    if (m.name.empty())
-        return VariableId(name + "@#" + std::to_string(module), name);
-    return VariableId(name + "@" + m.name, name + "@" + m.name);
-}
-
-std::string ParameterKindName(int kind) { return kinds[kind].name; }
-
-Variable* ParameterVariable(int slot) { return slots[Frame().slots + (size_t)slot].var; }
-
-const Value& ParameterValue(int slot) { return slots[Frame().slots + (size_t)slot].value; }
-
-const Value& SystemValue(int which)
-{
-    if (!systemUnknown[which].empty())
-        Fail(std::string(systemNames[which]) + " after " + systemUnknown[which] + ": whether a function's return sets " +
-             systemNames[which] + " is not known to cxhost; use the function's value");
-    return systemValues[which];
-}
-
-void RunUserCommand(const Instr& in)
-{
-    std::vector<Argument> args = Bind(userCommands[(size_t)in.aux], false);
-    Enter(in.aux, args);
-}
-
-Value CallUserFunction(int command)
-{
-    const UserCommand& c = userCommands[(size_t)command];
-    Advance();
-    if (!IsMark(*tok, '('))
-        Fail(c.name + " is a function (#defcfunc): its arguments go in parentheses, " + c.name + "(...)");
-    Advance();
-    std::vector<Argument> args = Bind(c, true);
-    if (!IsMark(*tok, ')'))
-        Fail("')' expected after the arguments of " + c.name);
-    Advance();
-    const Token* resume = tok;
-    int line = currentLine;
-    size_t depth = ReturnDepth();
-    Enter(command, args);
-    {
-        NestedBody body;
-        RunUntilReturned(depth);
-    }
-    tok = resume, currentLine = line;
-    return result;
-}
-
-// return [value] from a call: a function's value, or what a command's
-// value sets (stat, refdval or refstr by its type).
+// The way out: return [value] from a call.
 void ReturnFromCall()
 {
-    CallFrame f = Frame();  // a copy: the value's own calls move the frames
-    const UserCommand& c = userCommands[(size_t)f.command];
+    Return r = Frame();  // a copy: the value's own calls move the returns
+    const UserCommand& c = userCommands[(size_t)r.command];
     bool hasValue = !AtStatementEnd(*tok);
     Value v = hasValue ? Expression() : Value{};
     EndStatement("return");
@@ -449,10 +211,87 @@ void ReturnFromCall()
         systemValues[which] = v;
         systemUnknown[which].clear();
     }
-    ReleaseFrameVariables(f.variables);
-    slots.resize(f.slots);
-    callFrames.pop_back();
-    LeaveCall();
+    ReleaseFrameVariables(r.variables);
+    slots.resize(r.slots);
+    returns.pop_back();
+    Resume(r.place);
+}
+
+// "  in the call of f at file:line\n"
+std::string CallLine(const Return& r)
+{
+    return "  in the call of " + userCommands[(size_t)r.command].name + " at " + Where(r.line) + "\n";
+}
+
+}  // namespace
+
+void RunGosub(const Instr& in)
+{
+    PushReturn(-1, "gosub");
+    Jump(in.target);
+}
+
+// A return from inside a repeat of the subroutine or call leaves that
+// repeat too. What a value after a subroutine's return does is not
+// cxhost's to guess.
+void RunReturn(const Instr&)
+{
+    if (returns.empty())
+        RuntimeError(10, "return without gosub or a call");
+    if (returns.back().command >= 0) {
+        ReturnFromCall();
+        return;
+    }
+    if (!AtStatementEnd(*tok))
+        Fail("return with a value from a subroutine of gosub is not in the subset cxhost runs");
+    RunPlace place = returns.back().place;
+    returns.pop_back();
+    Resume(place);
+}
+
+Variable* ParameterVariable(int slot) { return slots[Frame().slots + (size_t)slot].var; }
+
+const Value& ParameterValue(int slot) { return slots[Frame().slots + (size_t)slot].value; }
+
+const Value& SystemValue(int which)
+{
+    if (!systemUnknown[which].empty())
+        Fail(std::string(SystemName(which)) + " after " + systemUnknown[which] + ": whether a function's return sets " +
+             SystemName(which) + " is not known to cxhost; use the function's value");
+    return systemValues[which];
+}
+
+// A command's body runs on in the run loop from here.
+void RunUserCommand(const Instr& in)
+{
+    std::vector<Argument> args = Bind(userCommands[(size_t)in.aux], false);
+    Enter(in.aux, args);
+}
+
+// A function's body runs here, inside the expression that calls it, until
+// its return; then the expression goes on after the call.
+Value CallUserFunction(int command)
+{
+    const UserCommand& c = userCommands[(size_t)command];
+    Advance();
+    if (!IsMark(*tok, '('))
+        Fail(c.name + " is a function (#defcfunc): its arguments go in parentheses, " + c.name + "(...)");
+    Advance();
+    std::vector<Argument> args = Bind(c, true);
+    if (!IsMark(*tok, ')'))
+        Fail("')' expected after the arguments of " + c.name);
+    Advance();
+    const Token* resume = tok;
+    int line = currentLine;
+    size_t open = returns.size();
+    Enter(command, args);
+    {
+        NestedBody body;
+        while (returns.size() > open)  // every body ends in a return or refuses to run on
+            Step();
+    }
+    tok = resume, currentLine = line;
+    return result;
 }
 
 // A body's end reached without return: the flow would run on into the
@@ -471,13 +310,23 @@ void RunRanOut(const Instr& in)
 
 int64_t CallsMade() { return callsMade; }
 
-// The open calls, innermost first, for an error inside one.
+// The open calls, innermost first, for an error inside one; a line that
+// repeats the one before it is counted, not written again.
 std::string CallTrace()
 {
     std::string trace;
-    for (size_t k = callFrames.size(); k-- > 0;)
-        trace += "  in the call of " + userCommands[(size_t)callFrames[k].command].name + " at " +
-                 Where(callFrames[k].line) + "\n";
+    for (size_t k = returns.size(); k-- > 0;) {
+        if (returns[k].command < 0)
+            continue;
+        std::string line = CallLine(returns[k]);
+        size_t more = 0;
+        while (k > 0 && returns[k - 1].command >= 0 && CallLine(returns[k - 1]) == line)
+            k--, more++;
+        trace += line;
+        if (more)
+            trace += "  ... " + std::to_string(more) + (more == 1 ? " more call of " : " more calls of ") +
+                     userCommands[(size_t)returns[k].command].name + " at " + Where(returns[k].line) + "\n";
+    }
     return trace;
 }
 
@@ -485,14 +334,10 @@ void ReleaseCalls()
 {
     ReleaseFrameVariables(0);
     slots.clear();
-    callFrames.clear();
-    userCommands.clear();
-    modules.clear();
-    scopeMarks.clear();
-    commandIds.clear();
-    openModule = -1;
+    returns.clear();
     callsMade = 0;
     systemValues[0] = IntValue(0), systemValues[1] = DoubleValue(0.0), systemValues[2] = StringValue("");
     for (std::string& unknown : systemUnknown)
         unknown.clear();
+    ReleaseModules();
 }

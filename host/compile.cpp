@@ -22,9 +22,9 @@ std::vector<ForInfo> forInfos;
 namespace {
 
 // An open if: a one-line or a braced then-part, or else-part.
-enum ScopeKind { IF_LINE, IF_BRACE, ELSE_LINE, ELSE_BRACE };
-struct IfScope {
-    ScopeKind kind;
+enum IfPart { IF_LINE, IF_BRACE, ELSE_LINE, ELSE_BRACE };
+struct OpenIf {
+    IfPart part;
     int instr;  // the if, whose target is where its then-part ends
     int jump;   // the jump over the else-part
     int line;
@@ -39,7 +39,7 @@ struct MacroLoop {
     std::vector<int> breaks, continues;
 };
 
-std::vector<IfScope> ifs;
+std::vector<OpenIf> ifs;
 std::vector<MacroLoop> macroLoops;
 std::vector<std::pair<int, int>> repeats;  // instruction and line of each open repeat
 std::vector<int> labels;                   // by label index: the instruction it marks, -1 until defined
@@ -47,6 +47,7 @@ std::vector<std::string> labelNames;
 std::unordered_map<std::string, int> labelIds;
 std::vector<std::pair<int, int>> labelUses;  // instruction, label index
 std::vector<bool> assigned;                // by variable: a statement gives it a value
+std::vector<uint32_t> groupEnd;            // by '(' in program: the token after its ')', or its statement's end
 int moduleJump = -1;                       // the jump over the open module, -1 outside one
 int function = -1;                         // the function whose body this is, -1 outside one
 
@@ -58,13 +59,40 @@ int Emit(RunFunction run, int token, int line, int aux = 0)
 
 int Here() { return (int)code.size(); }
 
-// The first token at or after k that ends the statement.
-size_t StatementEnd(size_t k)
+// Each '(' paired with the ')' that closes it in its statement, once, so
+// that skipping a parenthesis costs one step.
+void PairParentheses()
 {
-    while (!AtStatementEnd(program[k]))
-        k++;
-    return k;
+    groupEnd.assign(program.size(), 0);
+    std::vector<size_t> open;
+    for (size_t k = 0; k < program.size(); k++) {
+        const Token& t = program[k];
+        if (IsMark(t, '(')) {
+            open.push_back(k);
+        } else if (IsMark(t, ')') && !open.empty()) {
+            groupEnd[open.back()] = (uint32_t)k + 1;
+            open.pop_back();
+        } else if (AtStatementEnd(t)) {
+            for (size_t o : open)
+                groupEnd[o] = (uint32_t)k;
+            open.clear();
+        }
+    }
 }
+
+// The first token from k on that ends the statement or, outside the
+// parentheses opened from k on, is the mark stop or also.
+size_t Find(size_t k, int stop = -1, int also = -1)
+{
+    for (;;) {
+        const Token& t = program[k];
+        if (AtStatementEnd(t) || IsMark(t, stop) || IsMark(t, also))
+            return k;
+        k = IsMark(t, '(') ? groupEnd[k] : k + 1;
+    }
+}
+
+size_t StatementEnd(size_t k) { return Find(k); }
 
 int LabelIndex(const std::string& name)
 {
@@ -80,27 +108,27 @@ int LabelIndex(const std::string& name)
 // that holds an open braced block ends with the line that closes it.
 void EndOfLine()
 {
-    while (!ifs.empty() && (ifs.back().kind == IF_LINE || ifs.back().kind == ELSE_LINE)) {
-        IfScope s = ifs.back();
+    while (!ifs.empty() && (ifs.back().part == IF_LINE || ifs.back().part == ELSE_LINE)) {
+        OpenIf s = ifs.back();
         ifs.pop_back();
-        code[(size_t)(s.kind == IF_LINE ? s.instr : s.jump)].target = Here();
+        code[(size_t)(s.part == IF_LINE ? s.instr : s.jump)].target = Here();
     }
 }
 
 // The then-part ends here and an else-part starts: the then-part jumps
 // over it, the if's false branch lands in it. What follows else is a
 // block or the rest of the line.
-size_t BeginElse(IfScope& s, size_t k, int line)
+size_t BeginElse(OpenIf& s, size_t k, int line)
 {
     s.jump = Emit(RunJump, (int)k, line);
     code[(size_t)s.instr].target = Here();
     if (IsMark(program[k + 1], '{')) {
-        s.kind = ELSE_BRACE;
+        s.part = ELSE_BRACE;
         return k + 2;
     }
     if (program[k + 1].cls != TK_END)
         Fail("else must be followed by ':' or '{'");
-    s.kind = ELSE_LINE;
+    s.part = ELSE_LINE;
     return k + 1;
 }
 
@@ -113,19 +141,19 @@ bool IsStatement(const Token& t, StatementForm form)
 
 size_t CloseBrace(size_t k, int line)
 {
-    if (ifs.empty() || (ifs.back().kind != IF_BRACE && ifs.back().kind != ELSE_BRACE))
+    if (ifs.empty() || (ifs.back().part != IF_BRACE && ifs.back().part != ELSE_BRACE))
         Fail(ifs.empty() ? "'}' without '{'" : "'}' while a one-line if is open on this line");
-    IfScope& s = ifs.back();
-    if (s.kind == IF_BRACE && IsStatement(program[k + 1], FORM_ELSE))
+    OpenIf& s = ifs.back();
+    if (s.part == IF_BRACE && IsStatement(program[k + 1], FORM_ELSE))
         return BeginElse(s, k + 1, line);
-    code[(size_t)(s.kind == IF_BRACE ? s.instr : s.jump)].target = Here();
+    code[(size_t)(s.part == IF_BRACE ? s.instr : s.jump)].target = Here();
     ifs.pop_back();
     if (IsStatement(program[k + 1], FORM_ELSE))
         Fail("a second else for one if");
     return k + 1;
 }
 
-void NoParameters(size_t k, const char* name)
+void TakesNothing(size_t k, const char* name)
 {
     if (!AtStatementEnd(program[k + 1]))
         Fail(std::string(name) + " takes no parameters in the subset cxhost runs");
@@ -160,8 +188,7 @@ int ForParameters(size_t k)
         j++;
         if (!IsMark(program[j], ',') && !AtStatementEnd(program[j]))
             starts[p] = (int)j;
-        for (int depth = 0; !AtStatementEnd(program[j]) && (depth > 0 || !IsMark(program[j], ',')); j++)
-            depth += IsMark(program[j], '(') ? 1 : IsMark(program[j], ')') ? -1 : 0;
+        j = Find(j, ',');
     }
     if (!AtStatementEnd(program[j]))
         Fail("for takes four parameters: for v, start, end, step");
@@ -186,132 +213,183 @@ void CloseMacroLoop(int continueAt)
     macroLoops.pop_back();
 }
 
+// One statement's instructions, by its form: k is the statement's name and
+// end where its parameters end; each returns where the next statement
+// starts.
+typedef size_t (*FormCompiler)(size_t k, const StatementEntry& st, size_t end);
+
+size_t Plain(size_t k, const StatementEntry& st, size_t end)
+{
+    Emit(st.run, (int)k + 1, program[k].line);
+    return end;
+}
+
+size_t NoParameters(size_t k, const StatementEntry& st, size_t end)
+{
+    TakesNothing(k, st.name);
+    return Plain(k, st, end);
+}
+
+size_t If(size_t k, const StatementEntry&, size_t end)
+{
+    int line = program[k].line;
+    if (end == k + 1)
+        Fail("if without a condition");
+    int instr = Emit(RunIf, (int)k + 1, line);
+    if (IsMark(program[end], '}'))
+        Fail("'}' after an if's condition");
+    if (IsMark(program[end], '{')) {
+        ifs.push_back(OpenIf{IF_BRACE, instr, -1, line});
+        return end + 1;
+    }
+    ifs.push_back(OpenIf{IF_LINE, instr, -1, line});
+    return end;
+}
+
+size_t Else(size_t k, const StatementEntry&, size_t)
+{
+    if (ifs.empty() || ifs.back().part != IF_LINE)
+        Fail(ifs.empty() || ifs.back().part == IF_BRACE ? "else without if: else follows '}' or a one-line if's statements"
+                                                        : "a second else for one if");
+    return BeginElse(ifs.back(), k, program[k].line);
+}
+
+size_t Repeat(size_t k, const StatementEntry&, size_t end)
+{
+    repeats.push_back({Emit(RunRepeat, (int)k + 1, program[k].line), program[k].line});
+    return end;
+}
+
+size_t Foreach(size_t k, const StatementEntry&, size_t end)
+{
+    if (!IsVariableName(program[k + 1], true) || !AtStatementEnd(program[k + 2]))
+        Fail("foreach takes a variable: foreach v");
+    repeats.push_back({Emit(RunForeach, (int)k + 1, program[k].line), program[k].line});
+    return end;
+}
+
+// A loop with no repeat before it is found out when it runs, as in the
+// runtime (error 11).
+size_t Loop(size_t k, const StatementEntry& st, size_t end)
+{
+    TakesNothing(k, st.name);
+    Emit(RunLoop, (int)k + 1, program[k].line);
+    if (!repeats.empty()) {
+        code[(size_t)repeats.back().first].target = Here();
+        repeats.pop_back();
+    }
+    return end;
+}
+
+size_t Return(size_t k, const StatementEntry&, size_t end)
+{
+    if (function >= 0 && userCommands[(size_t)function].function && AtStatementEnd(program[k + 1]))
+        Fail("return in the function " + userCommands[(size_t)function].name +
+             " (#defcfunc) takes the function's value: return value");
+    Emit(RunReturn, (int)k + 1, program[k].line);
+    return end;
+}
+
+size_t GotoOrGosub(size_t k, const StatementEntry& st, size_t end)
+{
+    if (moduleJump >= 0)
+        Fail(std::string(st.name) + " inside #module is not in the subset cxhost runs");
+    if (!IsMark(program[k + 1], '*') || !IsLabel(program[k + 2]) || !AtStatementEnd(program[k + 3]))
+        Fail(std::string(st.name) + " takes a label: " + st.name + " *name");
+    int instr = Emit(st.run, (int)k + 1, program[k].line);
+    labelUses.push_back({instr, LabelIndex(program[k + 2].text)});
+    return end;
+}
+
+// The test leaves the loop as _break does.
+size_t While(size_t k, const StatementEntry&, size_t end)
+{
+    int test = Emit(RunWhile, (int)k + 1, program[k].line);
+    macroLoops.push_back(MacroLoop{FORM_WHILE, test, -1, program[k].line, {test}, {}});
+    return end;
+}
+
+size_t Wend(size_t k, const StatementEntry& st, size_t end)
+{
+    TakesNothing(k, st.name);
+    MacroLoop& m = InnermostMacroLoop("wend", FORM_WHILE, "while");
+    int jump = Emit(RunJump, (int)k + 1, program[k].line);
+    code[(size_t)jump].target = m.start;
+    CloseMacroLoop(jump);
+    return end;
+}
+
+size_t Do(size_t k, const StatementEntry& st, size_t end)
+{
+    TakesNothing(k, st.name);
+    macroLoops.push_back(MacroLoop{FORM_DO, Here(), -1, program[k].line, {}, {}});
+    return end;
+}
+
+size_t Until(size_t k, const StatementEntry&, size_t end)
+{
+    MacroLoop& m = InnermostMacroLoop("until", FORM_DO, "do");
+    int until = Emit(RunUntil, (int)k + 1, program[k].line);
+    code[(size_t)until].target = m.start;
+    CloseMacroLoop(until);
+    return end;
+}
+
+size_t For(size_t k, const StatementEntry&, size_t end)
+{
+    int info = ForParameters(k);
+    Emit(RunForInit, (int)k + 1, program[k].line, info);
+    int test = Emit(RunForTest, (int)k + 1, program[k].line, info);
+    macroLoops.push_back(MacroLoop{FORM_FOR, test, info, program[k].line, {test}, {}});
+    return end;
+}
+
+size_t Next(size_t k, const StatementEntry& st, size_t end)
+{
+    TakesNothing(k, st.name);
+    MacroLoop& m = InnermostMacroLoop("next", FORM_FOR, "for");
+    int next = Emit(RunNext, (int)k + 1, program[k].line, m.forInfo);
+    code[(size_t)next].target = m.start;
+    CloseMacroLoop(next);
+    return end;
+}
+
+// _break and _continue.
+size_t MacroJump(size_t k, const StatementEntry& st, size_t end)
+{
+    TakesNothing(k, st.name);
+    MacroLoop& m = InnermostMacroLoop(st.name, FORM_PLAIN, "while, do or for");
+    int jump = Emit(RunJump, (int)k + 1, program[k].line);
+    (st.form == FORM_BREAK_MACRO ? m.breaks : m.continues).push_back(jump);
+    return end;
+}
+
+// By StatementForm.
+const FormCompiler formCompilers[] = {
+    Plain, NoParameters, If, Else, Repeat, Loop, GotoOrGosub, GotoOrGosub, While, Wend, Do, Until, For, Next,
+    MacroJump, MacroJump, Foreach, Return,
+};
+static_assert(sizeof formCompilers / sizeof formCompilers[0] == FORM_RETURN + 1, "a compiler for every form");
+
+// The variable that dim and its kin give a value, checked first.
+void CheckDefined(size_t k, const StatementEntry& st)
+{
+    const Token& v = program[k + 1];
+    if (IsName(v, NAME_PARAMETER) && !IsVariableName(v, false))
+        Fail(std::string(st.name) + " on the parameter " + ParameterKindName(v.level) + " " + v.text +
+             ": cxhost does not remake a caller's variable through a parameter");
+    if (!IsVariableName(v, false))
+        Fail(std::string(st.name) + " takes a variable name first");
+    MarkAssigned(v);
+}
+
 // A statement that starts with a name; returns the token after it.
 size_t CompileStatement(size_t k)
 {
-    const Token& t = program[k];
-    int line = t.line;
-    const StatementEntry& st = StatementAt(t.value);
-    size_t end = StatementEnd(k + 1);
-    if (st.defines) {
-        const Token& v = program[k + 1];
-        if (IsName(v, NAME_PARAMETER) && !IsVariableName(v, false))
-            Fail(std::string(st.name) + " on the parameter " + ParameterKindName(v.level) + " " + v.text +
-                 ": cxhost does not remake a caller's variable through a parameter");
-        if (!IsVariableName(v, false))
-            Fail(std::string(st.name) + " takes a variable name first");
-        MarkAssigned(v);
-    }
-    switch (st.form) {
-    case FORM_PLAIN:
-        Emit(st.run, (int)k + 1, line);
-        return end;
-    case FORM_NO_PARAMETERS:
-        NoParameters(k, st.name);
-        Emit(st.run, (int)k + 1, line);
-        return end;
-    case FORM_IF: {
-        if (end == k + 1)
-            Fail("if without a condition");
-        int instr = Emit(RunIf, (int)k + 1, line);
-        if (IsMark(program[end], '}'))
-            Fail("'}' after an if's condition");
-        if (IsMark(program[end], '{')) {
-            ifs.push_back(IfScope{IF_BRACE, instr, -1, line});
-            return end + 1;
-        }
-        ifs.push_back(IfScope{IF_LINE, instr, -1, line});
-        return end;
-    }
-    case FORM_ELSE:
-        if (ifs.empty() || ifs.back().kind != IF_LINE)
-            Fail(ifs.empty() || ifs.back().kind == IF_BRACE ? "else without if: else follows '}' or a one-line if's statements"
-                                                            : "a second else for one if");
-        return BeginElse(ifs.back(), k, line);
-    case FORM_REPEAT:
-        repeats.push_back({Emit(RunRepeat, (int)k + 1, line), line});
-        return end;
-    case FORM_FOREACH:
-        if (!IsVariableName(program[k + 1], true) || !AtStatementEnd(program[k + 2]))
-            Fail("foreach takes a variable: foreach v");
-        repeats.push_back({Emit(RunForeach, (int)k + 1, line), line});
-        return end;
-    case FORM_RETURN:
-        if (function >= 0 && userCommands[(size_t)function].function && AtStatementEnd(program[k + 1]))
-            Fail("return in the function " + userCommands[(size_t)function].name +
-                 " (#defcfunc) takes the function's value: return value");
-        Emit(RunReturn, (int)k + 1, line);
-        return end;
-    case FORM_LOOP:
-        NoParameters(k, st.name);
-        Emit(RunLoop, (int)k + 1, line);
-        // A loop with no repeat before it is found out when it runs,
-        // as in the runtime (error 11).
-        if (!repeats.empty()) {
-            code[(size_t)repeats.back().first].target = Here();
-            repeats.pop_back();
-        }
-        return end;
-    case FORM_GOTO:
-    case FORM_GOSUB: {
-        if (moduleJump >= 0)
-            Fail(std::string(st.name) + " inside #module is not in the subset cxhost runs");
-        if (!IsMark(program[k + 1], '*') || !IsLabel(program[k + 2]) || !AtStatementEnd(program[k + 3]))
-            Fail(std::string(st.name) + " takes a label: " + st.name + " *name");
-        int instr = Emit(st.form == FORM_GOTO ? RunGoto : RunGosub, (int)k + 1, line);
-        labelUses.push_back({instr, LabelIndex(program[k + 2].text)});
-        return end;
-    }
-    case FORM_WHILE: {
-        // The test leaves the loop as _break does.
-        int test = Emit(RunWhile, (int)k + 1, line);
-        macroLoops.push_back(MacroLoop{FORM_WHILE, test, -1, line, {test}, {}});
-        return end;
-    }
-    case FORM_WEND: {
-        NoParameters(k, st.name);
-        MacroLoop& m = InnermostMacroLoop("wend", FORM_WHILE, "while");
-        int jump = Emit(RunJump, (int)k + 1, line);
-        code[(size_t)jump].target = m.start;
-        CloseMacroLoop(jump);
-        return end;
-    }
-    case FORM_DO:
-        NoParameters(k, st.name);
-        macroLoops.push_back(MacroLoop{FORM_DO, Here(), -1, line, {}, {}});
-        return end;
-    case FORM_UNTIL: {
-        MacroLoop& m = InnermostMacroLoop("until", FORM_DO, "do");
-        int until = Emit(RunUntil, (int)k + 1, line);
-        code[(size_t)until].target = m.start;
-        CloseMacroLoop(until);
-        return end;
-    }
-    case FORM_FOR: {
-        int info = ForParameters(k);
-        Emit(RunForInit, (int)k + 1, line, info);
-        int test = Emit(RunForTest, (int)k + 1, line, info);
-        macroLoops.push_back(MacroLoop{FORM_FOR, test, info, line, {test}, {}});
-        return end;
-    }
-    case FORM_NEXT: {
-        NoParameters(k, st.name);
-        MacroLoop& m = InnermostMacroLoop("next", FORM_FOR, "for");
-        int next = Emit(RunNext, (int)k + 1, line, m.forInfo);
-        code[(size_t)next].target = m.start;
-        CloseMacroLoop(next);
-        return end;
-    }
-    case FORM_BREAK_MACRO:
-    case FORM_CONTINUE_MACRO: {
-        NoParameters(k, st.name);
-        MacroLoop& m = InnermostMacroLoop(st.name, FORM_PLAIN, "while, do or for");
-        int jump = Emit(RunJump, (int)k + 1, line);
-        (st.form == FORM_BREAK_MACRO ? m.breaks : m.continues).push_back(jump);
-        return end;
-    }
-    }
-    return end;
+    const StatementEntry& st = StatementAt(program[k].value);
+    if (st.defines)
+        CheckDefined(k, st);
+    return formCompilers[st.form](k, st, StatementEnd(k + 1));
 }
 
 // name = value, name(i) += value, name++ ...: the variable and operator
@@ -319,16 +397,7 @@ size_t CompileStatement(size_t k)
 size_t CompileAssignment(size_t k)
 {
     const Token& t = program[k];
-    size_t j = k + 1;
-    if (IsMark(program[j], '(')) {
-        for (int depth = 0; !AtStatementEnd(program[j]); j++) {
-            depth += IsMark(program[j], '(') ? 1 : IsMark(program[j], ')') ? -1 : 0;
-            if (depth == 0) {
-                j++;
-                break;
-            }
-        }
-    }
+    size_t j = IsMark(program[k + 1], '(') ? groupEnd[k + 1] : k + 1;
     static const struct {
         int mark;
         int slot;  // -1: plain assignment
@@ -378,10 +447,7 @@ void MarkVariableArguments()
                 break;
             if (c.parameters[p].kind == PARAM_VAR || c.parameters[p].kind == PARAM_ARRAY)
                 MarkAssigned(program[j]);
-            for (int depth = 0; !AtStatementEnd(program[j]) &&
-                                !(depth == 0 && (IsMark(program[j], ',') || IsMark(program[j], ')')));
-                 j++)
-                depth += IsMark(program[j], '(') ? 1 : IsMark(program[j], ')') ? -1 : 0;
+            j = Find(j, ',', ')');
             if (!IsMark(program[j], ','))
                 break;
             j++;
@@ -453,6 +519,21 @@ void CompileMark(const ScopeMark& m, size_t k)
     }
 }
 
+// Inside a module, a name is the module's own variable: a global of that
+// name that the script gives a value is another variable, x@.
+void ModuleOwnUnassigned(const Token& t)
+{
+    const Variable& var = variables[(size_t)t.value];
+    if (var.module < 0)
+        return;
+    int global = FindVariableId(t.text);
+    if (global < 0 || !assigned[(size_t)global])
+        return;
+    Fail("'" + t.text + "' in " + ModuleText(var.module) +
+         " is the module's own variable, which no statement gives a value; the global " + t.text +
+         " that the script gives one is " + t.text + "@ there");
+}
+
 // A name that no statement gives a value is not a variable of the script:
 // a function or system variable cxhost does not have, or a misspelling.
 void CheckNames()
@@ -465,6 +546,7 @@ void CheckNames()
         currentLine = t.line;
         if (IsMark(program[k + 1], '('))
             Fail("unknown function '" + t.text + "'");
+        ModuleOwnUnassigned(t);
         Fail("'" + t.text + "' is not a variable the script gives a value, nor a name cxhost knows");
     }
 }
@@ -518,15 +600,16 @@ void Compile()
     labels = {}, labelNames = {}, labelIds = {}, labelUses = {};
     assigned.assign(variables.size(), false);
     moduleJump = -1, function = -1;
-    size_t k = 0;
+    PairParentheses();
+    size_t k = 0, mark = 0;
     while (k < program.size()) {
         const Token& t = program[k];
         currentLine = t.line;
         if (t.cls == TK_END) {
             if (t.value == END_LINE)
                 EndOfLine();
-            if (const ScopeMark* m = ScopeMarkAt(k))
-                CompileMark(*m, k);
+            if (mark < scopeMarks.size() && scopeMarks[mark].token == k)
+                CompileMark(scopeMarks[mark++], k);
             k++;
             continue;
         }
@@ -553,4 +636,5 @@ void Compile()
     }
     CheckNames();
     CheckParameterUses();
+    groupEnd = {};
 }

@@ -1,13 +1,12 @@
 // control.cpp: running the instructions compile.cpp makes: the run loop,
-// repeat's frames and cnt, gosub and return, a call's way in and out, and
-// the jumps of if, while, do and for.
+// repeat's frames and cnt, and the jumps of if, while, do and for.
 //
 //   repeat 3 : s += cnt : loop    ; the frame counts cnt 0, 1, 2
 //
 // As in the runtime, repeat keeps a frame at run time that loop, break,
 // continue and cnt use, while while, do and for are the jumps fixed when
-// the script is read. gosub and the calls of user commands and functions
-// share one stack of returns, and return leaves the innermost.
+// the script is read. gosub and the calls (calls.cpp) leave the run's
+// place and come back to it.
 #include "host.h"
 
 namespace {
@@ -17,45 +16,12 @@ struct RepeatFrame {
     int32_t cnt, remaining;
     bool endless;
 };
-struct ReturnFrame {
-    size_t pc;
-    size_t repeats;
-    bool call;
-    size_t callRepeats;  // a call: the caller's callRepeats
-};
 std::vector<RepeatFrame> frames;
-std::vector<ReturnFrame> returns;
 size_t pc;
-size_t callRepeats;  // the repeats open when the innermost call began, which are its caller's
+size_t callerRepeats;  // the repeats open when the innermost call began, which are its caller's
 
 // end and stop, wherever they are reached, a function's body included.
 struct ScriptEnd {};
-
-inline void Step()
-{
-    Steps(1);
-    const Instr& in = code[pc++];
-    currentLine = in.line;
-    tok = &program[(size_t)in.token];
-    in.run(in);
-}
-
-void PushReturn(bool call)
-{
-    CheckCallDepth(returns.size(), call ? "a call" : "gosub");
-    returns.push_back(ReturnFrame{pc, frames.size(), call, callRepeats});
-}
-
-void PopReturn()
-{
-    const ReturnFrame& r = returns.back();
-    pc = r.pc;
-    if (frames.size() > r.repeats)
-        frames.resize(r.repeats);
-    if (r.call)
-        callRepeats = r.callRepeats;
-    returns.pop_back();
-}
 
 [[noreturn, gnu::noinline]] void NoRepeat(const char* name)
 {
@@ -69,42 +35,49 @@ void PopReturn()
 // not end or turn its caller's loop.
 inline RepeatFrame& InnermostRepeat(const char* name)
 {
-    if (frames.size() <= callRepeats)
+    if (frames.size() <= callerRepeats)
         NoRepeat(name);
     return frames.back();
 }
 
 }  // namespace
 
+void Step()
+{
+    Steps(1);
+    const Instr& in = code[pc++];
+    currentLine = in.line;
+    tok = &program[(size_t)in.token];
+    in.run(in);
+}
+
+RunPlace Place() { return RunPlace{pc, frames.size(), callerRepeats}; }
+
+void Resume(const RunPlace& place)
+{
+    pc = place.pc;
+    if (frames.size() > place.repeats)
+        frames.resize(place.repeats);
+    callerRepeats = place.callerRepeats;
+}
+
+void EnterBody(int body)
+{
+    callerRepeats = frames.size();
+    pc = (size_t)body;
+}
+
+void Jump(int target) { pc = (size_t)target; }
+
 void Run()
 {
-    frames = {}, returns = {};
-    callRepeats = 0;
+    frames = {};
+    callerRepeats = 0;
     pc = 0;
     try {
         while (pc < code.size())
             Step();
     } catch (const ScriptEnd&) {
-    }
-}
-
-void EnterCall(int body)
-{
-    PushReturn(true);
-    callRepeats = frames.size();
-    pc = (size_t)body;
-}
-
-void LeaveCall() { PopReturn(); }
-
-size_t ReturnDepth() { return returns.size(); }
-
-void RunUntilReturned(size_t depth)
-{
-    while (returns.size() > depth) {
-        if (pc >= code.size())
-            Fail("a function's body ran past the end of the script");
-        Step();
     }
 }
 
@@ -185,38 +158,6 @@ void RunContinue(const Instr&)
 }
 
 void RunGoto(const Instr& in) { pc = (size_t)in.target; }
-
-// gosub and the calls share the bound: the runtime keeps 32 levels of
-// repeat, and cxhost calls to the same order of depth, so that a runaway
-// recursion is error 9 and not a crash.
-void CheckCallDepth(size_t open, const char* call)
-{
-    if (open >= maxCallDepth)
-        RuntimeError(9, std::string(call) + " inside " + std::to_string(maxCallDepth) +
-                            " gosubs and calls, cxhost's limit");
-}
-
-void RunGosub(const Instr& in)
-{
-    PushReturn(false);
-    pc = (size_t)in.target;
-}
-
-// A return from inside a repeat of the subroutine or call leaves that
-// repeat too. What a value after a subroutine's return does is not
-// cxhost's to guess.
-void RunReturn(const Instr&)
-{
-    if (returns.empty())
-        RuntimeError(10, "return without gosub or a call");
-    if (returns.back().call) {
-        ReturnFromCall();
-        return;
-    }
-    if (!AtStatementEnd(*tok))
-        Fail("return with a value from a subroutine of gosub is not in the subset cxhost runs");
-    PopReturn();
-}
 
 void RunEnd(const Instr&) { throw ScriptEnd{}; }
 

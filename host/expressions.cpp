@@ -12,9 +12,9 @@
 namespace {
 
 // The levels open now: each Expression, and each minus sign before a
-// value, reads the next level by recursion, which is bounded here before
-// the stack is; bodyBase is where the innermost function body's own
-// levels begin.
+// value, reads the next level by recursion; bodyBase is where the
+// innermost function body's own levels begin. The stack all the open
+// levels and calls take is checked here, where they nest.
 int depth, bodyBase;
 
 struct Level {
@@ -22,9 +22,7 @@ struct Level {
     {
         if (depth - bodyBase >= maxExpressionDepth)
             Fail("the expression nests deeper than " + std::to_string(maxExpressionDepth) + " levels, cxhost's limit");
-        if (depth >= maxNestingDepth)
-            RuntimeError(9, "function calls inside expressions nest " + std::to_string(maxNestingDepth) +
-                                " levels deep in all, cxhost's limit");
+        CheckStack();
         depth++;
     }
     ~Level() { depth--; }

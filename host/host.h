@@ -15,8 +15,9 @@
 //   lexer.cpp        text into tokens
 //   reader.cpp       files, #include and the other directives, macros, names
 //   compile.cpp      statements into instructions: labels, blocks, loops
-//   control.cpp      running them: repeat's frames, gosub and return
-//   calls.cpp        #module, #deffunc and #defcfunc: scopes, calls, parameters
+//   control.cpp      running them: the run loop, repeat's frames, the jumps
+//   modules.cpp      #module, #deffunc and #defcfunc as read: scopes, parameters
+//   calls.cpp        gosub and the calls: the returns, arguments, return
 //   statements.cpp   the statement table and the plain statements
 //   expressions.cpp  expressions and parameters; the plug-in's argument services
 //   values.cpp       the runtime's values: conversions, text, operators
@@ -36,6 +37,7 @@
 #include <stdio.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "../plugin/plugin.h"
@@ -126,6 +128,7 @@ struct Variable {
     Index at;
     uint32_t generation;  // a view: its target's, when its record was last made to match
     bool local;           // a call's own: its storage is counted
+    int module = -1;      // the module it belongs to, -1 for a global
 };
 
 // The runtime's storage mode of a record that borrows another's storage.
@@ -180,6 +183,21 @@ extern int currentLine;                // where an error is reported; -1: nowher
 extern const Token* tok;               // the token being read
 std::string Where(int line);           // "file:line"
 
+// The index of name in a table whose entries have a name, -1 if none: a
+// hash lookup, since every name of the script is looked up once.
+template <typename Entry, size_t count>
+int IndexByName(const Entry (&table)[count], const std::string& name)
+{
+    static const std::unordered_map<std::string, int> byName = [&table] {
+        std::unordered_map<std::string, int> m;
+        for (size_t k = 0; k < count; k++)
+            m.emplace(table[k].name, (int)k);
+        return m;
+    }();
+    auto found = byName.find(name);
+    return found == byName.end() ? -1 : found->second;
+}
+
 static inline bool IsMark(const Token& t, int mark) { return t.cls == TK_MARK && t.value == mark; }
 static inline bool IsName(const Token& t, int kind) { return t.cls == TK_NAME && t.kind == kind; }
 // The end of a statement's parameters: ':' or a line's end, or a brace.
@@ -203,8 +221,10 @@ std::string MarkText(int mark);
 
 // reader.cpp: the script and what it includes into program, names resolved.
 void ReadScript(const std::string& path, const std::string& pluginPath);
-int VariableId(const std::string& key, const std::string& shown);
+int VariableId(const std::string& key, const std::string& shown, int module);
+int FindVariableId(const std::string& key);  // -1: no such variable
 std::string MacroNote(const Token& t);  // what the #const or #define t came from is
+std::string MacroNamed(const std::string& name);  // "the #const N of file:line"; "" if no macro has the name
 // Where a file's text comes from: the disk, or the fuzz target's own files.
 // identity names the file whatever path reached it; at most limit bytes
 // are read, and a longer file is refused by its length alone. false: there
@@ -227,14 +247,20 @@ struct ForInfo {
 extern std::vector<ForInfo> forInfos;
 void Compile();
 
-// control.cpp: running the instructions. A call enters its body and
-// leaves it through the same stack of returns that gosub uses; a
-// function's body runs to its return inside the expression that calls it.
+// control.cpp: running the instructions. The run's place is the next
+// instruction, the repeats open, and how many of those the running body's
+// callers opened; gosub and a call (calls.cpp) leave it and come back to it.
+struct RunPlace {
+    size_t pc;
+    size_t repeats;
+    size_t callerRepeats;
+};
 void Run();
-void EnterCall(int body);
-void LeaveCall();
-size_t ReturnDepth();
-void RunUntilReturned(size_t depth);
+void Step();  // the next instruction
+RunPlace Place();
+void Resume(const RunPlace& place);  // back at place: the repeats opened since are left
+void EnterBody(int body);            // a call's body from its first instruction; the repeats open are the caller's
+void Jump(int target);
 int32_t Cnt();
 void RunIf(const Instr&);
 void RunJump(const Instr&);
@@ -244,19 +270,16 @@ void RunLoop(const Instr&);
 void RunBreak(const Instr&);
 void RunContinue(const Instr&);
 void RunGoto(const Instr&);
-void RunGosub(const Instr&);
-void RunReturn(const Instr&);
 void RunEnd(const Instr&);
 void RunWhile(const Instr&);
 void RunUntil(const Instr&);
 void RunForInit(const Instr&);
 void RunForTest(const Instr&);
 void RunNext(const Instr&);
-void CheckCallDepth(size_t open, const char* call);  // error 9 when open calls reach maxCallDepth
 
-// calls.cpp: user-defined commands and functions. Reading gives each
-// #module, #deffunc, #defcfunc and #global a mark at its place in program,
-// where the scope of the names after it changes.
+// modules.cpp: user-defined commands and functions as the script is read.
+// Each #module, #deffunc, #defcfunc and #global leaves a mark at its place
+// in program, where the scope of the names after it changes.
 enum ParameterKind { PARAM_INT, PARAM_DOUBLE, PARAM_STR, PARAM_VAR, PARAM_ARRAY, PARAM_LOCAL };
 struct Parameter {
     int kind;
@@ -267,8 +290,9 @@ struct UserCommand {
     bool function;  // #defcfunc: a value in an expression; #deffunc: a statement
     int module;
     int line;
-    std::vector<Parameter> parameters;  // locals among them, in order
-    int body;                           // its first instruction
+    std::vector<Parameter> parameters;                  // locals among them, in order
+    std::unordered_map<std::string, int> parameterIds;  // by name, in parameters
+    int body;                                           // its first instruction
 };
 struct Module {
     std::string name;  // empty: #module without a name
@@ -285,25 +309,36 @@ struct Scope {
 };
 extern std::vector<UserCommand> userCommands;
 extern std::vector<Module> modules;
-extern std::vector<ScopeMark> scopeMarks;
+extern std::vector<ScopeMark> scopeMarks;  // in the order of their places
 bool IsModuleDirective(const std::string& name);
 void ModuleDirective(const std::vector<Token>& line);
+std::string UserNameOf(const std::string& name);  // a command, module or open function's parameter so named; "" if none
 void EndOfReading();
-Scope ScopeOf(size_t token);
-const ScopeMark* ScopeMarkAt(size_t token);
+Scope ScopeAfter(const ScopeMark& mark);
 bool ResolveUserName(Token& t, const Scope& scope);  // a parameter, user command or function, stat...
 int ScopedVariableId(const std::string& name, int module);
+std::string ModuleText(int module);
 std::string ParameterKindName(int kind);
-const Value& ParameterValue(int slot);
-const Value& SystemValue(int which);
+int ParameterType(int kind);  // of a value parameter
+std::string ParameterText(const Parameter& p);
+const char* SystemName(int which);
+void ReleaseModules();
+
+// calls.cpp: gosub and the calls of user commands and functions, which
+// share one stack of returns; return leaves the innermost. A command's
+// body runs in the run loop, a function's inside the expression that
+// calls it.
+void RunGosub(const Instr&);
+void RunReturn(const Instr&);
 void RunUserCommand(const Instr& in);
 Value CallUserFunction(int command);
-void ReturnFromCall();
+const Value& ParameterValue(int slot);
+const Value& SystemValue(int which);
 void RunRanOn(const Instr& in);
 void RunRanOut(const Instr& in);
 int64_t CallsMade();
 std::string CallTrace();
-void ReleaseCalls();
+void ReleaseCalls();  // the modules' definitions too
 
 // statements.cpp: the statement table. form says how compile.cpp builds it.
 enum StatementForm {
@@ -333,6 +368,7 @@ std::string DoubleText(double d);
 int32_t TruncateDouble(double d);
 Value Coerce(const Value& v, int type);
 Value Operate(int slot, const Value& left, const Value& right);
+void AppendString(std::string& s, const Value& right);  // s += right, in place
 void PluginOperand(TypeHandlerTable* table, int type, const Value& right, unsigned char* operand);
 const char* TypeName(int type);
 void CheckStringSize(int64_t bytes, const char* what);  // refused past maxStringBytes
@@ -417,6 +453,7 @@ extern PluginEntry (*findEntry)(const std::string& path, const std::string& entr
 std::string ExecutableDirectory();
 void LoadPlugin(const std::string& entry, const std::string& dll, int typeCount, const std::string& pluginPath);
 void AddCommand(const std::string& name, int id);
+int CommandIndex(const std::string& name);  // in commands, -1 if #cmd did not name it
 Value CallCommand(const Command& command);
 void TerminatePlugins();
 

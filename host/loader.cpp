@@ -107,6 +107,12 @@ void AddCommand(const std::string& name, int id)
     commands.push_back(Command{name, id, lastHandler});
 }
 
+int CommandIndex(const std::string& name)
+{
+    auto found = commandIds.find(name);
+    return found == commandIds.end() ? -1 : (int)found->second;
+}
+
 // The plug-in starts on the token after the function's name and reads its
 // own arguments through the services.
 Value CallCommand(const Command& command)

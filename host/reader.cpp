@@ -29,6 +29,7 @@ namespace {
 struct Macro {
     std::vector<Token> tokens;
     int origin;
+    bool open;  // being replaced now
 };
 struct MacroOrigin {
     std::string name;
@@ -42,7 +43,7 @@ std::string pluginPath;
 
 void SetMacro(const std::string& name, std::vector<Token> tokens, const std::string& directive, int line)
 {
-    macros[name] = Macro{std::move(tokens), (int)origins.size()};
+    macros[name] = Macro{std::move(tokens), (int)origins.size(), false};
     origins.push_back(MacroOrigin{name, directive, line});
 }
 
@@ -109,7 +110,7 @@ std::string Directory(const std::string& path)
 struct Expansion {
     std::vector<Token>& out;
     size_t expanded;                       // tokens and replacements the line's macros made so far
-    std::vector<const std::string*> open;  // the macros being replaced, outermost first
+    size_t open;                           // macros being replaced, one inside another
 };
 
 void Expanded(Expansion& e)
@@ -123,7 +124,7 @@ void Expand(const Token& t, int line, Expansion& e)
 {
     auto macro = t.cls == TK_NAME ? macros.find(t.text) : macros.end();
     if (macro == macros.end()) {
-        if (!e.open.empty())
+        if (e.open)
             Expanded(e);
         if (e.out.size() >= maxProgramTokens)
             Fail("the program has more than " + std::to_string(maxProgramTokens) + " tokens, cxhost's limit");
@@ -131,26 +132,25 @@ void Expand(const Token& t, int line, Expansion& e)
         e.out.back().line = line;
         return;
     }
-    for (const std::string* name : e.open)
-        if (*name == t.text)
-            Fail("#define " + t.text + " stands for itself");
-    if (e.open.size() >= (size_t)maxMacroDepth)
+    if (macro->second.open)
+        Fail("#define " + t.text + " stands for itself");
+    if (e.open >= (size_t)maxMacroDepth)
         Fail("#define " + t.text + ": macros inside macros nest deeper than " + std::to_string(maxMacroDepth) +
              " levels, cxhost's limit");
     Expanded(e);
     size_t first = e.out.size();
-    e.open.push_back(&macro->first);
+    macro->second.open = true, e.open++;
     for (const Token& r : macro->second.tokens)
         Expand(r, line, e);
-    e.open.pop_back();
-    if (e.open.empty())  // the outermost name is the one the script wrote
+    macro->second.open = false, e.open--;
+    if (e.open == 0)  // the outermost name is the one the script wrote
         for (size_t k = first; k < e.out.size(); k++)
             e.out[k].macro = macro->second.origin;
 }
 
 void ExpandLine(const std::vector<Token>& tokens, int line, std::vector<Token>& out)
 {
-    Expansion e{out, 0, {}};
+    Expansion e{out, 0, 0};
     for (const Token& t : tokens)
         Expand(t, line < 0 ? t.line : line, e);
 }
@@ -202,28 +202,47 @@ void Directive(const std::vector<Token>& l, const std::string& file, std::vector
         if (k < l.size() && l[k].cls != TK_END)
             Fail(name + ": unexpected text after the directive");
     };
+    bool conditional = name == "#ifndef" || name == "#ifdef" || name == "#else" || name == "#endif";
+    if (skipping && !conditional)
+        return;
+    static const char* const others[] = {"#define", "#const", "#include", "#regcmd", "#cmd"};
+    bool known = conditional || IsModuleDirective(name);
+    for (const char* other : others)
+        known |= name == other;
+    if (!known)
+        Fail("the directive " + name + " is not in the subset cxhost runs");
+    // A directive has its line to itself, but for #define's replacement,
+    // which may hold ':'.
+    for (const Token& t : l)
+        if (t.cls == TK_END && t.value == END_COLON && name != "#define")
+            Fail(name + ": statements after ':' on a directive's line are not in the subset cxhost runs; they go on "
+                        "a line of their own");
     if (name == "#ifndef" || name == "#ifdef") {
         bool set = macros.count(word(1, TK_NAME).text) > 0;
         ends(2);
         conditions.push_back(Condition{skipping || set == (name == "#ifndef"), skipping, false});
     } else if (name == "#else") {
+        ends(1);
         if (conditions.empty() || conditions.back().seenElse)
             Fail("#else without #ifdef or #ifndef");
         Condition& c = conditions.back();
         c.skipping = c.outerSkipping || !c.skipping;
         c.seenElse = true;
     } else if (name == "#endif") {
+        ends(1);
         if (conditions.empty())
             Fail("#endif without #ifdef or #ifndef");
         conditions.pop_back();
-    } else if (skipping) {
-        return;
     } else if (name == "#define" || name == "#const") {
         const std::string& defined = word(1, TK_NAME).text;
         if (defined == "global" || defined == "ctype" || defined == "local")
             Fail(name + " " + defined + " is not in the subset cxhost runs: it takes " + name + " NAME VALUE");
         if (defined[0] == '#')
             Fail(name + ": a directive's name cannot be defined");
+        std::string user = UserNameOf(defined);
+        if (!user.empty())
+            Fail(name + " " + defined + ": " + defined + " is " + user +
+                 " (names ignore case): which of the two the runtime takes it for is not known to cxhost");
         std::vector<Token> body(l.begin() + 2, l.end());
         while (!body.empty() && body.back().cls == TK_END)
             body.pop_back();
@@ -254,10 +273,8 @@ void Directive(const std::vector<Token>& l, const std::string& file, std::vector
     } else if (name == "#cmd") {
         AddCommand(word(1, TK_NAME).text, word(2, TK_INT).value);
         ends(3);
-    } else if (IsModuleDirective(name)) {
-        ModuleDirective(l);
     } else {
-        Fail("the directive " + name + " is not in the subset cxhost runs");
+        ModuleDirective(l);
     }
 }
 
@@ -322,16 +339,17 @@ bool LabelPosition(size_t k)
 // from anywhere.
 void Resolve()
 {
-    std::unordered_map<std::string, int> commandIndex;
-    for (size_t c = 0; c < commands.size(); c++)
-        commandIndex[commands[c].name] = (int)c;
+    Scope inside{-1, -1};
+    size_t mark = 0;
     for (size_t k = 0; k < program.size(); k++) {
         Token& t = program[k];
+        for (; mark < scopeMarks.size() && scopeMarks[mark].token <= k; mark++)
+            inside = ScopeAfter(scopeMarks[mark]);
         if (t.cls != TK_NAME)
             continue;
         int index;
         currentLine = t.line;
-        Scope scope = ScopeOf(k);
+        Scope scope = inside;
         size_t at = t.text.find('@');
         if (at != std::string::npos && !LabelPosition(k)) {
             if (at + 1 != t.text.size() || at == 0)
@@ -348,8 +366,8 @@ void Resolve()
             t.kind = NAME_STATEMENT, t.value = index;
         } else if (FindBuiltin(t.text, &index)) {
             t.kind = NAME_FUNCTION, t.value = index;
-        } else if (commandIndex.count(t.text)) {
-            t.kind = NAME_COMMAND, t.value = commandIndex[t.text];
+        } else if ((index = CommandIndex(t.text)) >= 0) {
+            t.kind = NAME_COMMAND, t.value = index;
         } else if (ResolveUserName(t, scope)) {
         } else if (t.text == "cnt") {
             t.kind = NAME_CNT;
@@ -361,7 +379,7 @@ void Resolve()
 
 }  // namespace
 
-int VariableId(const std::string& key, const std::string& shown)
+int VariableId(const std::string& key, const std::string& shown, int module)
 {
     auto it = variableIds.find(key);
     if (it != variableIds.end())
@@ -370,7 +388,25 @@ int VariableId(const std::string& key, const std::string& shown)
     variableIds[key] = id;
     variables.push_back(Variable{});
     variables.back().name = shown;
+    variables.back().module = module;
     return id;
+}
+
+int FindVariableId(const std::string& key)
+{
+    auto it = variableIds.find(key);
+    return it == variableIds.end() ? -1 : it->second;
+}
+
+std::string MacroNamed(const std::string& name)
+{
+    auto macro = macros.find(name);
+    if (macro == macros.end())
+        return "";
+    const MacroOrigin& m = origins[(size_t)macro->second.origin];
+    if (m.directive.empty())
+        return "the standard header's constant M_PI";
+    return "the " + m.directive + " " + m.name + " of " + Where(m.line);
 }
 
 // Names ignore case, so a variable meant to differ from a constant only

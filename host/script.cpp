@@ -11,6 +11,7 @@
 // own errors, which the tests of the plug-in's errors tell apart. Running
 // out of memory, or past a limit of limits.h, is a refusal (exit 2): the
 // runtime's number for its own exhaustion is not known here.
+#include <pthread.h>
 #include <stdio.h>
 
 #include <exception>
@@ -102,12 +103,8 @@ void Forget()
     tok = nullptr;
 }
 
-}  // namespace
-
-int RunScript(const std::string& path, const Options& options)
+int RunHere(const std::string& path, const Options& options)
 {
-    messages = options.messages ? options.messages : stderr;
-    runFault = nullptr;
     Forget();
     ResetRandom();
     InitServices();
@@ -177,6 +174,8 @@ int RunScript(const std::string& path, const Options& options)
     if (options.stats) {
         fprintf(messages, "memory: %lld blocks allocated, %lld live, at most %lld live at once\n",
                 (long long)BlocksAllocated(), (long long)LiveBlocks(), (long long)MostLiveBlocks());
+        fprintf(messages, "stack: %zu bytes at the deepest check, of %zu\n", StackUsed(),
+                runLimits.stackBytes - stackReserveBytes);
         fprintf(messages,
                 "calls: %lld; locals: %lld given storage, %lld released; var and array parameters: %lld records of "
                 "the caller's storage, %lld released\n",
@@ -188,4 +187,42 @@ int RunScript(const std::string& path, const Options& options)
         return 3;
     }
     return status;
+}
+
+struct Job {
+    const std::string* path;
+    const Options* options;
+    int status;
+};
+
+void* RunJob(void* job)
+{
+    Job& j = *(Job*)job;
+    j.status = RunHere(*j.path, *j.options);
+    return nullptr;
+}
+
+}  // namespace
+
+// The script runs on a thread of cxhost's own, whose stack is the one the
+// run's frames are measured against.
+int RunScript(const std::string& path, const Options& options)
+{
+    messages = options.messages ? options.messages : stderr;
+    runFault = nullptr;
+    Job job{&path, &options, 2};
+    pthread_attr_t attributes;
+    pthread_t thread;
+    bool made = false;
+    if (pthread_attr_init(&attributes) == 0) {
+        made = pthread_attr_setstacksize(&attributes, runLimits.stackBytes) == 0 &&
+               pthread_create(&thread, &attributes, RunJob, &job) == 0;
+        pthread_attr_destroy(&attributes);
+    }
+    if (!made) {
+        fprintf(messages, "%s: cannot make the script's stack of %zu bytes\n", path.c_str(), runLimits.stackBytes);
+        return 2;
+    }
+    pthread_join(thread, nullptr);
+    return job.status;
 }

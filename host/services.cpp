@@ -15,6 +15,7 @@
 #include <string.h>
 
 #include <map>
+#include <memory>
 
 #include "host.h"
 
@@ -53,17 +54,22 @@ static void SetWritable(Guarded& g, std::vector<std::pair<size_t, size_t>> writa
         memset((unsigned char*)g.writable.data() + MARGIN + offset, 0xFF, width);
 }
 
+// The block and its bookkeeping come from operator new, which meters them
+// and throws when the run may not have them; a failure leaves nothing.
 static void* NewGuarded(const char* what, size_t size, std::vector<std::pair<size_t, size_t>> writable)
 {
     size_t recordWords = (size + 7) / 8, words = recordWords + 2 * MARGIN / 8;
-    unsigned char* raw = (unsigned char*)malloc(HEADER + words * 8);
-    Guarded* g = new Guarded{guarded.size(), what, raw + HEADER, words, recordWords, std::vector<uint64_t>(words), {}};
-    memcpy(raw, &g, sizeof g);
+    std::unique_ptr<unsigned char[]> raw(new unsigned char[HEADER + words * 8]);
+    std::unique_ptr<Guarded> made(
+        new Guarded{guarded.size(), what, raw.get() + HEADER, words, recordWords, std::vector<uint64_t>(words), {}});
+    Guarded* g = made.get();
+    memcpy(raw.get(), &g, sizeof g);
     memset(g->block, CANARY, words * 8);
     memset(g->block + MARGIN, 0, size);
     memcpy(g->snapshot.data(), g->block, words * 8);
     SetWritable(*g, std::move(writable));
     guarded.push_back(g);
+    made.release(), raw.release();
     return g->block + MARGIN;
 }
 
@@ -76,7 +82,7 @@ static Guarded* GuardOf(const void* record)
 
 static void FreeGuarded(Guarded* g)
 {
-    free(g->block - HEADER);
+    delete[] (g->block - HEADER);
     delete g;
 }
 

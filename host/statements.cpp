@@ -122,12 +122,8 @@ const StatementEntry statements[] = {
 
 const StatementEntry* FindStatement(const std::string& name, int* index)
 {
-    for (size_t k = 0; k < sizeof statements / sizeof statements[0]; k++)
-        if (name == statements[k].name) {
-            *index = (int)k;
-            return &statements[k];
-        }
-    return nullptr;
+    *index = IndexByName(statements, name);
+    return *index < 0 ? nullptr : &statements[*index];
 }
 
 const StatementEntry& StatementAt(int index) { return statements[index]; }

@@ -290,6 +290,20 @@ static Value StringOperate(int slot, const std::string& a, const std::string& b)
                                     : "; make the left operand a " + r + " (cx_make(2, 0) " + op + " z)")};
 }
 
+// s += x on a string: the text of x appended in place, as the runtime
+// appends, so that n appends take time in proportion to n.
+void AppendString(std::string& s, const Value& right)
+{
+    Value text;
+    try {
+        text = Coerce(right, HSPVAR_STR);
+    } catch (HSPERROR error) {
+        RightOperandRefused(error, OP_ADD, StringValue(""), right);
+    }
+    CheckStringSize((int64_t)s.size() + (int64_t)text.s.size(), "+");
+    s += text.s;
+}
+
 Value Operate(int slot, const Value& left, const Value& right)
 {
     if (left.type == HSPVAR_INT && right.type == HSPVAR_INT)

@@ -94,6 +94,16 @@ int64_t Flatten(const Variable& var, const Index& index, int64_t* grow)
     return flat;
 }
 
+// The element's position; error 7 unless the element is there.
+int64_t Existing(const Variable& var, const Index& index)
+{
+    int64_t grow;
+    int64_t flat = Flatten(var, index, &grow);
+    if (grow)
+        RuntimeError(7, Written(var, index) + ": past the end of " + var.name);
+    return flat;
+}
+
 // ElementPtr and Assign change no record; a stray write of theirs is
 // found by the next check of the record, after AllocStorage or FreeStorage
 // or at the end.
@@ -166,30 +176,35 @@ void DropBorrowed(Variable& view)
 
 // The view's record made to describe its target's storage as it is now:
 // all of it, or the one element at; none while the target is of the
-// runtime's own types.
+// runtime's own types, nor while a one-dimensional target is shorter than
+// the element, which an assignment through the view grows it to.
 void Sync(Variable& view)
 {
     Variable& t = *view.target;
     if (view.type == t.type && view.generation == t.generation)
         return;
-    if (view.record != nullptr && (t.record == nullptr || view.type != t.type))
+    void* data = nullptr;
+    int32_t dims[4] = {0, 0, 0, 0};
+    int32_t bytes = 0;
+    if (t.record != nullptr) {
+        data = t.record->data;
+        dims[0] = t.record->dimLength1, dims[1] = t.record->dimLength2;
+        dims[2] = t.record->dimLength3, dims[3] = t.record->dimLength4;
+        bytes = t.record->byteSize;
+        if (view.at.count) {
+            int64_t grow;
+            int64_t flat = Flatten(t, view.at, &grow);
+            data = grow ? nullptr : PluginElement(t, flat);
+            dims[0] = 1, dims[1] = dims[2] = dims[3] = 0;
+            bytes = PluginTypeOf(t.type).valueSize;
+        }
+    }
+    if (view.record != nullptr && (data == nullptr || view.type != t.type))
         DropBorrowed(view);
     view.type = t.type;
     view.generation = t.generation;
-    if (t.record == nullptr)
+    if (data == nullptr)
         return;
-    void* data = t.record->data;
-    int32_t dims[4] = {t.record->dimLength1, t.record->dimLength2, t.record->dimLength3, t.record->dimLength4};
-    int32_t bytes = t.record->byteSize;
-    if (view.at.count) {
-        int64_t grow;
-        int64_t flat = Flatten(t, view.at, &grow);
-        if (grow)
-            RuntimeError(7, Written(t, view.at) + ": past the end of " + t.name);
-        data = PluginElement(t, flat);
-        dims[0] = 1, dims[1] = dims[2] = dims[3] = 0;
-        bytes = PluginTypeOf(t.type).valueSize;
-    }
     VarRecord* r = view.record;
     if (r == nullptr) {
         r = view.record = NewVarRecord();
@@ -210,22 +225,12 @@ void* ViewElement(Variable& view, int64_t flat) { return PluginElement(view, vie
 // element always that element.
 const Index& TargetIndex(const Variable& view, const Index& index) { return view.at.count ? view.at : index; }
 
-int64_t ViewFlat(Variable& view, const Index& index)
-{
-    Variable& t = *view.target;
-    int64_t grow;
-    int64_t flat = Flatten(t, TargetIndex(view, index), &grow);
-    if (grow)
-        RuntimeError(7, Written(t, TargetIndex(view, index)) + ": past the end of " + t.name);
-    return flat;
-}
-
 Value ReadView(Variable& view, const Index& index)
 {
     Sync(view);
     if (view.record == nullptr)
         return ReadElement(*view.target, TargetIndex(view, index));
-    return FromPointer(view.type, ViewElement(view, ViewFlat(view, index)));
+    return FromPointer(view.type, ViewElement(view, Existing(*view.target, TargetIndex(view, index))));
 }
 
 // A value of the target's plug-in type lands through the view's record;
@@ -285,13 +290,7 @@ void ReleaseVariable(Variable& var)
 
 int TypeOf(const Variable& var) { return var.target ? var.target->type : var.type; }
 
-void CheckElement(Variable& var, const Index& index)
-{
-    int64_t grow;
-    Flatten(var, index, &grow);
-    if (grow)
-        RuntimeError(7, Written(var, index) + ": past the end of " + var.name);
-}
+void CheckElement(Variable& var, const Index& index) { Existing(var, index); }
 
 void InitVariables()
 {
@@ -366,10 +365,7 @@ Value ReadElement(Variable& var, const Index& index)
 {
     if (var.target != nullptr)
         return ReadView(var, index);
-    int64_t grow;
-    int64_t flat = Flatten(var, index, &grow);
-    if (grow)
-        RuntimeError(7, Written(var, index) + ": past the end of " + var.name);
+    int64_t flat = Existing(var, index);
     switch (var.type) {
     case HSPVAR_INT: return IntValue(var.ints[(size_t)flat]);
     case HSPVAR_DOUBLE: return DoubleValue(var.doubles[(size_t)flat]);
@@ -413,13 +409,14 @@ void OperateOnElement(Variable& var, const Index& index, int slot, const Value& 
         Sync(var);
         if (var.record == nullptr)
             return OperateOnElement(*var.target, TargetIndex(var, index), slot, right);
-        OperateInPlace(var.type, ViewElement(var, ViewFlat(var, index)), slot, right);
+        OperateInPlace(var.type, ViewElement(var, Existing(*var.target, TargetIndex(var, index))), slot, right);
         return;
     }
-    int64_t grow;
-    int64_t flat = Flatten(var, index, &grow);
-    if (grow)
-        RuntimeError(7, Written(var, index) + ": past the end of " + var.name);
+    int64_t flat = Existing(var, index);
+    if (var.type == HSPVAR_STR && slot == OP_ADD) {
+        AppendString(var.strings[(size_t)flat], right);
+        return;
+    }
     if (var.record == nullptr) {
         Value result = Operate(slot, ReadElement(var, index), right);
         StoreElement(var, index, result);

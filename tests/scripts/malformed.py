@@ -41,6 +41,22 @@ def nested_includes(depth):
     return files
 
 
+# f recurses through calls or parentheses nested in its value, each inside
+# an operator of every level of precedence.
+CALLS_IN_ARGUMENTS = (
+    "#module m\n#defcfunc g int x\n    return x\n#defcfunc f int n\n    if n = 0 : return 1\n"
+    "    return 1 & 1 = 1 << 1 + 1 * %s1 & 1 = 1 << 1 + 1 * %s1 & 1 = 1 << 1 + 1 * %sf(n - 1))))\n"
+    "#global\nmes \"before\"\nmes f(300)\n")
+
+
+def many_views(count):
+    names = ", ".join("var v%d" % i for i in range(count))
+    passed = ", ".join("v%d" % i for i in range(count))
+    first = ", ".join(["z"] * count)
+    return ('#include "cxnum.as"\n#module m\n#deffunc f int n, %s\n    if n = 0 : return\n    f n - 1, %s\n'
+            '    return\n#global\nz = cx_make(1, 1)\nmes "before"\nf 300, %s\n' % (names, passed, first))
+
+
 ROWS = [
     # The sizes' product in 64 bits: 2^64 elements, found before anything is allocated.
     ("a four-dimensional int array of 2^64 elements",
@@ -56,11 +72,13 @@ ROWS = [
     ("plug-in calls nested 300 deep",
      {"script.hsp": '#include "cxnum.as"\nmes "before"\nmes ' + "cx_abs(cx_make(" * 150 + "1" + ", 0))" * 150 + "\n"},
      2, "script.hsp:3: the expression nests deeper than 256 levels, cxhost's limit", "before\n"),
+    # The calls nest 256 deep, and the trace counts the repeated lines.
     ("a function whose every call nests 31 levels of parentheses",
      {"script.hsp": '#module b\n#defcfunc f int n\nreturn ' + "(" * 30 + "f(n + 1)" + ")" * 30 +
                     '\n#global\nmes "before"\nmes f(0)\n'}, 1,
-     "script.hsp:3: error 9: subroutines or loops nested too deep: function calls inside expressions nest 1024 "
-     "levels deep in all, cxhost's limit", "before\n"),
+     "script.hsp:3: error 9: subroutines or loops nested too deep: a call inside 256 gosubs and calls, cxhost's "
+     "limit\n  in the call of f at script.hsp:3\n  ... 254 more calls of f at script.hsp:3\n"
+     "  in the call of f at script.hsp:6\n", "before\n"),
     ("31 macros, each twice the one before",
      {"script.hsp": defines_doubling(30)}, 2,
      "script.hsp:31: the line's macros expand to more than 65536 tokens, cxhost's limit for one line", ""),
@@ -102,6 +120,26 @@ ROWS = [
      "./big.as: the script and the files it includes are longer than 16777216 bytes, cxhost's limit", ""),
     ("a device included",
      {"script.hsp": '#include "' + "../" * 40 + 'dev/zero"\n'}, 2, "dev/zero is not a file to read", ""),
+    # Calls inside the arguments of calls, at every level of precedence: the
+    # stack they take is bounded, not their count, on every build.
+    ("a recursion through three nested calls a level",
+     {"script.hsp": CALLS_IN_ARGUMENTS % ("g(", "g(", "g(")}, 1,
+     "script.hsp:6: error 9: subroutines or loops nested too deep: ", "before\n"),
+    ("a recursion through three nested parentheses a level",
+     {"script.hsp": CALLS_IN_ARGUMENTS % ("(", "(", "(")}, 1,
+     "script.hsp:6: error 9: subroutines or loops nested too deep: ", "before\n"),
+    ("a recursion through 250 nested calls a level",
+     {"script.hsp": '#module m\n#defcfunc g int x\n    return x\n#defcfunc f int n\n    if n = 0 : return 1\n'
+                    '    return ' + "1 & 1 = 1 << 1 + 1 * g(" * 250 + "f(n - 1)" + ")" * 250 +
+                    '\n#global\nmes "before"\nmes f(300)\n'}, 1,
+     "script.hsp:6: error 9: subroutines or loops nested too deep: the calls and expressions open take more than "
+     "the 66846720 bytes of stack cxhost gives a script", "before\n"),
+    # Each var parameter of a complex variable is a record of its storage,
+    # which the memory limit counts.
+    ("256 calls open with 6,000 var parameters each",
+     {"script.hsp": many_views(6000)}, 2,
+     "script.hsp:5: out of memory: the script would hold more than 1073741824 bytes, cxhost's memory limit",
+     "before\n"),
 ]
 
 
