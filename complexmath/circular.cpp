@@ -74,11 +74,17 @@ static ComplexOf<T> tan_of(ComplexOf<T> z, bool careful)
     return q;
 }
 
-// Whether the small part of tan (in g = Im z) or tanh (g = Re z) cancels:
-// cosh^2 g - sinh^2 g keeps 1 of its terms' cosh 2g, which leaves the part
-// up to about 2.6 cosh 2g ulps off, 3800 (2^12) just below |g| = 4, where
-// the region starts. g is finite: an infinite one keeps the formula's NaN.
-constexpr double kCancelFrom = 4;
+// Where the small part of tan (g = Im z) or tanh (g = Re z) cancels, from
+// |g| = 2.75 on. That part is s c (C^2 - S^2) / d, C = cosh g and S = sinh g,
+// its two terms each about |s c| C^2: each carries three roundings (3u, u =
+// 2^-53) and twice the error e of the C library's cosh or sinh (for tanh,
+// of the exponentials its cosh and sinh are made of), so the part is off by
+// up to 2 (3u + 2e) C^2 of itself, (6 + 4 e/u) C^2 ulps. With those
+// functions within an ulp (e <= 2u) that is 14 cosh^2 g ulps, below 2^10 up
+// to |g| = 2.83, and 870 at 2.75 (on 40,000 points with |g| within 2 .. 4,
+// glibc's: at most about 7 cosh^2 g, some 440 at 2.75). g is finite: an
+// infinite one keeps the formula's NaN.
+constexpr double kCancelFrom = 2.75;
 
 static bool small_part_cancels(double g)
 {
@@ -100,7 +106,7 @@ static double decided(double g) { return libm::fabs(g) > 512 ? (g > 0 ? 512.0 : 
 }
 
 /* tan z = sin z / cos z; the real tangent with +0i for a zero y.
-   From |y| = 4, where the real part cancels, it is taken in its
+   From |y| = 2.75, where the real part cancels, it is taken in its
    identical form (tan_of, careful). From |y| = 350, where (cos x cosh y)^2
    overflows, the quotient is carried wide, and beyond |y| = 512 it is
    decided (decided). */
@@ -221,7 +227,7 @@ static ComplexOf<T> tanh_of(ComplexOf<T> z, bool careful)
 }
 
 /* tanh z = sinh z / cosh z; the real tanh with +0i for a zero y.
-   From |x| = 4, where the imaginary part cancels, it is taken in its
+   From |x| = 2.75, where the imaginary part cancels, it is taken in its
    identical form (tanh_of, careful). From |x| = 350, where the squares of
    the quotient overflow, carried wide; beyond |x| = 512 decided (decided). */
 Complex cx_tanh(Complex z)

@@ -329,6 +329,9 @@ def cancelling_points(fn, rng):
             grow = _sign(rng) * _log_uniform(rng, 1, math.log10(710))
             other = rng.uniform(-math.pi, math.pi) if k % 3 else _sign(rng) * _log_uniform(rng, -8, 3)
             points.append((other, grow) if fn == "tan" else (grow, other))
+        for _ in range(80):  # either side of 2.75, where the careful small part starts
+            grow, other = _sign(rng) * rng.uniform(2.5, 4), rng.uniform(-4, 4)
+            points.append((other, grow) if fn == "tan" else (grow, other))
     elif fn in ("log", "log10"):
         for k in range(120):
             t = rng.uniform(-math.pi, math.pi)
@@ -415,8 +418,8 @@ def operator_points(fn, rng):
 # plainly wrong, or (cx_cosh(800 + 0i), cx_sinh(±800 + 1i)) where the exact
 # value itself overflows and the point stays out.
 FIXED_POINTS = {
-    "tanh": [(-737.6086, 0.3734), (34.93, -103.43)],
-    "tan": [(-0.2587, 756.1978), (0.7, 20.0)],
+    "tanh": [(-737.6086, 0.3734), (34.93, -103.43), (-3.6807328770451875, -1.9924262438007512)],
+    "tan": [(-0.2587, 756.1978), (0.7, 20.0), (-0.5253662469894689, 3.422322972909431)],
     "sinh": [(710.2150, -2.8952), (800.0, 1.0), (-800.0, 1.0)],
     "cosh": [(800.0, 0.0), (800.0, -0.0)],
     "sin": [(0.8690, -710.6456)],

@@ -522,12 +522,12 @@ REGION_TESTS = [
      "0 < |Re z| < 2^-9: the real part of e^z − e^−z as cos y·2 sinh x"),
     ("cosh_of", "small Re z", lambda v: small_real_part(v.z) and v.z.im != 0,
      "0 < |Re z| < 2^-9, Im z ≠ 0: the imaginary part of e^z + e^−z as sin y·2 sinh x"),
-    ("cx_tan", "large Im z", lambda v: v.z.im != 0 and 4 <= abs(v.z.im) <= DBL_MAX,
-     "4 ≤ |Im z|: the real part sin x cos x (cosh² y − sinh² y)/|cos z|² as "
+    ("cx_tan", "large Im z", lambda v: v.z.im != 0 and 2.75 <= abs(v.z.im) <= DBL_MAX,
+     "2.75 ≤ |Im z|: the real part sin x cos x (cosh² y − sinh² y)/|cos z|² as "
      "sin x cos x/|cos z|²; beyond |Im z| = 512, where the parts are ±0 and ±1, "
      "evaluated at ±512"),
-    ("cx_tanh", "large Re z", lambda v: v.z.im != 0 and 4 <= abs(v.z.re) <= DBL_MAX,
-     "4 ≤ |Re z|: the imaginary part sin y cos y (cosh² x − sinh² x)/|cosh z|² as "
+    ("cx_tanh", "large Re z", lambda v: v.z.im != 0 and 2.75 <= abs(v.z.re) <= DBL_MAX,
+     "2.75 ≤ |Re z|: the imaginary part sin y cos y (cosh² x − sinh² x)/|cosh z|² as "
      "sin y cos y/|cosh z|²; beyond |Re z| = 512 evaluated at ±512"),
     ("asin_of", "next to [-1, 1]", lambda v: asin_steps(v.z.re, v.z.im)[0],
      "Im z² < 2^-16 Re(1 − z²) (|Im asin z| below about 2^-8), both parts of z below 2^-8, or "
