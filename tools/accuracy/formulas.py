@@ -538,6 +538,12 @@ REGION_TESTS = [
     ("asin_of", "cancelling half-plane", lambda v: asin_steps(v.z.re, v.z.im)[2],
      "Im z > 0 (or the negative real axis) and |Re z| + |Im z| > 8: iz + √(1 − z²) taken "
      "as 1/(√(1 − z²) − iz)"),
+    ("cx_acos", "small real part", lambda v: v.z.re > 0.99 and abs(v.z.im) < 0.126 * v.z.re
+     and finite(v.z) and abs(1.5707963267948966 - v.a.re) < 0.125,
+     "Re z > 0.99, |Im z| < 0.126 Re z and the real part below 1/8: h − Re asin z as "
+     "atan2(Re g, Im g) − (π/2 − h), g = iz + √(1 − z²) (the arcsine's real part π/2 − "
+     "atan2(Re g, Im g) to twice the precision), √(1 − z²) from its parts and 1 − x² + y² "
+     "from exact squares, g as 1/(√(1 − z²) − iz) where Im z > 0; +0 where Re g = 0"),
     ("atan_of", "|q| near 1", lambda v: finite(v.z) and quotient_near_one(v.u.re, v.u.re + 1, v.u.im + 0),
      "|4u| < 2^-5 |1 + iz|², iz = (u, v): log|q| as log1p(−4u/|1 + iz|²)/2; from "
      "|Im z| = 2^53 the quotient's imaginary numerator as −2v"),
@@ -717,8 +723,8 @@ def F_asin(A, z):
 
 def F_acos(A, z):
     """The script's arccosine: (1.5707963267948966 - a.re, 0 - a.im), a = asin z."""
-    regions(A, "cx_acos", z=z)
     a = F_asin(A, z)
+    regions(A, "cx_acos", z=z, a=a)
     return (A.sub(A.of(1.5707963267948966), a[0]), A.sub(A.of(0.0), a[1]))
 
 
