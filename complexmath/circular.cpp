@@ -145,7 +145,7 @@ static bool small_real_part(ComplexOf<T> z)
 }
 
 template <class T>
-static Exponentials<T> exponentials(ComplexOf<T> z)
+[[gnu::always_inline]] static inline Exponentials<T> exponentials(ComplexOf<T> z)
 {
     T c = libm::cos(z.im), s = libm::sin(z.im);
     T e = libm::exp(z.re), f = libm::exp(-z.re);
@@ -167,7 +167,7 @@ ComplexOf<T> sinh_formula(ComplexOf<T> z)
    For 0 < |x| < 2^-9 the real part of e^z - e^-z, cos y (e^x - e^-x),
    cancels: it is taken as cos y * 2 sinh x, its identical form. */
 template <class T>
-static ComplexOf<T> sinh_of(const Exponentials<T>& x, ComplexOf<T> z)
+[[gnu::always_inline]] static inline ComplexOf<T> sinh_of(const Exponentials<T>& x, ComplexOf<T> z)
 {
     ComplexOf<T> d = csub(x.plus, x.minus);
     if (small_real_part(z))
@@ -180,7 +180,7 @@ static ComplexOf<T> sinh_of(const Exponentials<T>& x, ComplexOf<T> z)
    cancels: it is taken as sin y * 2 sinh x. A zero y keeps the zero the
    formula gives. */
 template <class T>
-static ComplexOf<T> cosh_of(const Exponentials<T>& x, ComplexOf<T> z)
+[[gnu::always_inline]] static inline ComplexOf<T> cosh_of(const Exponentials<T>& x, ComplexOf<T> z)
 {
     ComplexOf<T> d = cadd(x.plus, x.minus);
     if (small_real_part(z) && z.im != 0)
