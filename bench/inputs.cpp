@@ -60,7 +60,7 @@ bool QuotientNearOne(Complex z)
 }
 
 // Where the arccosine's real part may lie below 1/8, where it takes its
-// careful step: Re z > 0.99, |Im z| < 0.126 Re z (complexmath/inverse.cpp).
+// careful step (complexmath/inverse.cpp): within Re z > 0.99, |Im z| < 0.126 Re z.
 bool AcosSmallReal(Complex z) { return z.re > 0.99 && fabs(z.im) < 0.126 * z.re; }
 
 double Decimal(Generator& g)

@@ -180,45 +180,30 @@ static ComplexOf<T> root_by_parts(ComplexOf<T> z)
     return {libm::fabs(small), w.im < T(0.0) ? -big : big};
 }
 
-/* acos z = (h - a.re, 0 - a.im), a = asin z = -i log g, g = iz + sqrt(1 - z^2).
-   careful: a.re = atan2(g.im, g.re) with g.im > 0 (x > 0), so a.re is
+/* Re acos z = h - a.re, a = asin z = -i log g, g = iz + sqrt(1 - z^2), where
+   it is small: a.re = atan2(g.im, g.re) with g.im > 0 (x > 0), so a.re is
    pi/2 - atan2(g.re, g.im) and h - a.re = atan2(g.re, g.im) - (pi/2 - h):
    the arcsine's real part to twice the precision, rounded once. g is taken
    without cancelling: the root by its parts (root_by_parts), and g as the
    sum where y <= 0, whose real terms -y and Re sqrt(1 - z^2) are both >= 0,
    and as 1 / (sqrt(1 - z^2) - iz) where y > 0 (the terms of the difference
    have one sign there). Where g.re is 0 (the real axis from 1 on) a.re is h
-   exactly, and the result the formula's h - h = +0. The imaginary part is
-   the formula's. */
+   exactly, and the result the formula's h - h = +0. */
 template <class T>
-static Complex acos_of(ComplexOf<T> z, Steps st, bool upper)
+static double acos_real(ComplexOf<T> z, bool upper, double re)
 {
-    Complex a = narrow(asin_of(z, st));
-    Complex r = {kHalfPi - a.re, 0.0 - a.im};
-    if (!(libm::fabs(r.re) < 0.125))
-        return r;
     ComplexOf<T> s = root_by_parts(z), u = cmul({0, 1}, z);
     ComplexOf<T> g = upper ? cdiv({1, 0}, csub(s, u)) : cadd(u, s);
-    if (!(g.re == T(0.0)))
-        r.re = narrow(libm::atan2(g.re, g.im)) - kHalfPiLow;
-    return r;
+    if (g.re == T(0.0))
+        return re;
+    return narrow(libm::atan2(g.re, g.im)) - kHalfPiLow;
 }
 
-// Whether acos z may have a real part below 1/8: cos(r + it) = x + iy gives
-// x = cos r cosh t >= cos(1/8) = 0.992 and |y| = sin r |sinh t| < 0.1257 x
-// there. Finite parts only: an infinite one keeps the formula's result.
-static bool acos_small_real(Complex z)
+[[gnu::noinline]] static double acos_real(Complex z, double re)
 {
-    return z.re > 0.99 && libm::fabs(z.im) < 0.126 * z.re && finite(z);
-}
-
-[[gnu::noinline]] static Complex acos_small(Complex z)
-{
-    bool plain = in_range(z, kFourth) && !near_segment(z.re, z.im, 0x1p-8) && !cancelling(z.re, z.im);
-    Steps st = plain ? kPlain : asin_steps(z.re, z.im);
     if (in_range(z, kFourth))
-        return acos_of(z, st, z.im > 0);
-    return acos_of(widen(z), st, z.im > 0);
+        return acos_real(z, z.im > 0, re);
+    return acos_real(widen(z), z.im > 0, re);
 }
 
 /* acos z = (h - a.re, 0 - a.im), a = asin z, h = 1.5707963267948966.
@@ -228,13 +213,15 @@ static bool acos_small_real(Complex z)
    the upper half-plane up to |z| = 8, where asin's reciprocal starts: the
    part was up to 7,000 ulps off at 0.005, 1,600 at 0.06 and 500 above 1/8
    (on 160,000 points). There the real part is taken from the arcsine's to
-   twice the precision (acos_of). */
+   twice the precision (acos_real); finite parts only, an infinite one keeps
+   the formula's result. The imaginary part is the formula's. */
 Complex cx_acos(Complex z)
 {
-    if (acos_small_real(z))
-        return acos_small(z);
     Complex a = cx_asin(z);
-    return {kHalfPi - a.re, 0.0 - a.im};
+    Complex r = {kHalfPi - a.re, 0.0 - a.im};
+    if (libm::fabs(r.re) < 0.125 && finite(z))
+        r.re = acos_real(z, r.re);
+    return r;
 }
 
 /* atan z = (i/2) log((1 - iz) / (1 + iz)), iz = (u, v): the quotient q has

@@ -538,9 +538,8 @@ REGION_TESTS = [
     ("asin_of", "cancelling half-plane", lambda v: asin_steps(v.z.re, v.z.im)[2],
      "Im z > 0 (or the negative real axis) and |Re z| + |Im z| > 8: iz + √(1 − z²) taken "
      "as 1/(√(1 − z²) − iz)"),
-    ("cx_acos", "small real part", lambda v: v.z.re > 0.99 and abs(v.z.im) < 0.126 * v.z.re
-     and finite(v.z) and abs(1.5707963267948966 - v.a.re) < 0.125,
-     "Re z > 0.99, |Im z| < 0.126 Re z and the real part below 1/8: h − Re asin z as "
+    ("cx_acos", "small real part", lambda v: finite(v.z) and abs(1.5707963267948966 - v.a.re) < 0.125,
+     "the real part below 1/8 (Re z > 0.99, |Im z| < 0.126 Re z): h − Re asin z as "
      "atan2(Re g, Im g) − (π/2 − h), g = iz + √(1 − z²) (the arcsine's real part π/2 − "
      "atan2(Re g, Im g) to twice the precision), √(1 − z²) from its parts and 1 − x² + y² "
      "from exact squares, g as 1/(√(1 − z²) − iz) where Im z > 0; +0 where Re g = 0"),
