@@ -103,6 +103,7 @@ def main():
     ]
     if native:
         sections.append(("The same on x86-64", paths(native)))
+        sections.insert(1, ("The same on x86-64", against_c(native)))
     sections.append(("Every row against the earlier commit", against_before(x86, native)))
     for title, lines in sections:
         print("### %s\n" % title)
