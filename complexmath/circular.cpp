@@ -81,9 +81,10 @@ static ComplexOf<T> tan_of(ComplexOf<T> z, bool careful)
 // of the exponentials its cosh and sinh are made of), so the part is off by
 // up to 2 (3u + 2e) C^2 of itself, (6 + 4 e/u) C^2 ulps. With those
 // functions within an ulp (e <= 2u) that is 14 cosh^2 g ulps, below 2^10 up
-// to |g| = 2.83, and 870 at 2.75 (on 40,000 points with |g| within 2 .. 4,
-// glibc's: at most about 7 cosh^2 g, some 440 at 2.75). g is finite: an
-// infinite one keeps the formula's NaN.
+// to |g| = 2.83, and 870 at 2.75 (measured with glibc's, 40,000 points of
+// each function with |g| within 2.5 .. 4 or 2 .. 4: at most about 7 cosh^2 g,
+// 244 ulps just below 2.75). g is finite: an infinite one keeps the
+// formula's NaN.
 constexpr double kCancelFrom = 2.75;
 
 static bool small_part_cancels(double g)
