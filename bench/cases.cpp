@@ -180,7 +180,7 @@ using ExpCalls = RealCalls<Exp, Cos, Sin>;
 using PolarPowCalls = RealCalls<Atan2, Sqrt, Pow, Cos, Sin>;  // cx_pow, real exponent, off the axes
 using SinCalls = RealCalls<Sin, Cosh, Cos, Sinh>;
 using CosCalls = RealCalls<Cos, Cosh, Sin, Sinh>;
-using SinhCalls = RealCalls<Exp, Cos, Sin, Exp, Cos, Sin>;
+using SinhCalls = RealCalls<Cos, Sin, Exp, Exp>;  // e^z and e^-z from one exp pair and one sin/cos pair
 using AsinCalls = RealCalls<Atan2, Sqrt, Pow, Cos, Sin, Sqrt, Log, Atan2>;
 
 }  // namespace
@@ -201,15 +201,14 @@ const std::vector<MathCase>& MathCases()
         Row<Cx_sqrt, C_csqrt, Std_sqrt, PolarPowCalls>("cx_sqrt", "cx_sqrt", K::Plane, F::Sqrt, "csqrt", "std::sqrt"),
         Row<Cx_sin, C_csin, Std_sin, SinCalls>("cx_sin", "cx_sin", K::Plane, F::Sin, "csin", "std::sin"),
         Row<Cx_cos, C_ccos, Std_cos, CosCalls>("cx_cos", "cx_cos", K::Plane, F::Cos, "ccos", "std::cos"),
-        Row<Cx_tan, C_ctan, Std_tan, RealCalls<Cos, Cosh, Sin, Sinh, Sin, Cosh, Cos, Sinh>>(
+        Row<Cx_tan, C_ctan, Std_tan, RealCalls<Sin, Cos, Cosh, Sinh>>(
             "cx_tan", "cx_tan", K::Plane, F::Tan, "ctan", "std::tan"),
         Row<Cx_asin, C_casin, Std_asin, AsinCalls>("cx_asin", "cx_asin", K::Plane, F::Asin, "casin", "std::asin"),
         Row<Cx_acos, C_cacos, Std_acos, AsinCalls>("cx_acos", "cx_acos", K::Plane, F::Acos, "cacos", "std::acos"),
         Row<Cx_atan, C_catan, Std_atan, LogCalls>("cx_atan", "cx_atan", K::Plane, F::Atan, "catan", "std::atan"),
         Row<Cx_sinh, C_csinh, Std_sinh, SinhCalls>("cx_sinh", "cx_sinh", K::Plane, F::Sinh, "csinh", "std::sinh"),
         Row<Cx_cosh, C_ccosh, Std_cosh, SinhCalls>("cx_cosh", "cx_cosh", K::Plane, F::Cosh, "ccosh", "std::cosh"),
-        Row<Cx_tanh, C_ctanh, Std_tanh,
-            RealCalls<Exp, Cos, Sin, Exp, Cos, Sin, Exp, Cos, Sin, Exp, Cos, Sin>>(
+        Row<Cx_tanh, C_ctanh, Std_tanh, SinhCalls>(
             "cx_tanh", "cx_tanh", K::Plane, F::Tanh, "ctanh", "std::tanh"),
         Row<Cx_asinh, C_casinh, Std_asinh, RealCalls<Atan2, Sqrt, Pow, Cos, Sin, Sqrt, Log, Atan2>>(
             "cx_asinh", "cx_asinh", K::Plane, F::Asinh, "casinh", "std::asinh"),
@@ -220,21 +219,21 @@ const std::vector<MathCase>& MathCases()
         Row<Cx_proj, C_cproj, Std_proj, NoCalls>("cx_proj", "cx_proj", K::Plane, F::Proj, "cproj", "std::proj"),
         // Windschitl's form: z^6, sinh(1/z), three square roots and z-th power, all through cx_pow
         Row<Cx_gamma, nullptr, nullptr,
-            RealCalls<Atan2, Sqrt, Pow, Cos, Sin, Exp, Cos, Sin, Exp, Cos, Sin, Atan2, Sqrt, Pow, Cos, Sin,
+            RealCalls<Atan2, Sqrt, Pow, Cos, Sin, Cos, Sin, Exp, Exp, Atan2, Sqrt, Pow, Cos, Sin,
                   Sqrt, Log, Atan2, Exp, Cos, Sin, Atan2, Sqrt, Pow, Cos, Sin>>(
             "cx_gamma.right", "cx_gamma", K::GammaRight, F::Gamma, "", ""),
         // reflection: the same through 1 - z, then sin(pi z)
         Row<Cx_gamma, nullptr, nullptr,
-            RealCalls<Atan2, Sqrt, Pow, Cos, Sin, Exp, Cos, Sin, Exp, Cos, Sin, Atan2, Sqrt, Pow, Cos, Sin,
+            RealCalls<Atan2, Sqrt, Pow, Cos, Sin, Cos, Sin, Exp, Exp, Atan2, Sqrt, Pow, Cos, Sin,
                   Sqrt, Log, Atan2, Exp, Cos, Sin, Atan2, Sqrt, Pow, Cos, Sin, Sin, Cosh, Cos, Sinh>>(
             "cx_gamma.left", "cx_gamma", K::GammaLeft, F::Gamma, "", ""),
         // on the real axis every cx_pow takes its theta = 0 shortcut: one pow each
         Row<Cx_gamma, C_tgamma, nullptr,
-            RealCalls<Floor, Atan2, Pow, Exp, Cos, Sin, Exp, Cos, Sin, Atan2, Pow, Atan2, Pow, Atan2, Pow>>(
+            RealCalls<Floor, Atan2, Pow, Cos, Sin, Exp, Exp, Atan2, Pow, Atan2, Pow, Atan2, Pow>>(
             "cx_gamma.real_right", "cx_gamma", K::GammaRealRight, F::Gamma, "tgamma", "", 0.01),
         Row<Cx_gamma, C_tgamma, nullptr,
-            RealCalls<Floor, Floor, Atan2, Pow, Exp, Cos, Sin, Exp, Cos, Sin, Atan2, Pow, Atan2, Pow, Atan2,
-                  Pow, Sin, Cosh, Cos, Sinh>>(
+            RealCalls<Floor, Floor, Atan2, Pow, Cos, Sin, Exp, Exp, Atan2, Pow, Atan2, Pow, Atan2, Pow, Sin,
+                  Cosh, Cos, Sinh>>(
             "cx_gamma.real_left", "cx_gamma", K::GammaRealLeft, F::Gamma, "tgamma", "", 0.01),
     };
     return rows;

@@ -59,6 +59,10 @@ bool QuotientNearOne(Complex z)
     return fabs(y) * 0x1p7 < (1 - y) * (1 - y) + x * x || fabs(x) * 0x1p7 < (1 - x) * (1 - x) + y * y;
 }
 
+// Where the arccosine's real part may lie below 1/8, where it takes its
+// careful step (complexmath/inverse.cpp): within Re z > 0.99, |Im z| < 0.126 Re z.
+bool AcosSmallReal(Complex z) { return z.re > 0.99 && fabs(z.im) < 0.126 * z.re; }
+
 double Decimal(Generator& g)
 {
     double x = g.Between(1, 10) * pow(10, floor(g.Between(-6, 8)));
@@ -76,7 +80,7 @@ InputSet Make(InputKind kind)
             set.label = "|re|,|im|<=4";
             do
                 z = {Off(g, -4, 4), Off(g, -4, 4)};
-            while (NearUnitCircle(z, 1) || QuotientNearOne(z));
+            while (NearUnitCircle(z, 1) || QuotientNearOne(z) || AcosSmallReal(z));
             break;
         case InputKind::PowComplex:
             set.label = "z plane, w |re|,|im|<=2";

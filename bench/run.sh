@@ -7,6 +7,8 @@
 #   bash bench/run.sh                           # the 64-bit report: library against the C library,
 #                                               # script calls, storage, text (Google Benchmark)
 #   BASELINE=c938caa bash bench/run.sh report   # the report, then the native side by side
+#   BASELINE=748c5a9 bash bench/run.sh tables   # x86 and native side by side, then
+#                                               # docs/performance.md's function tables
 #
 # Side by side: the working tree against BASELINE (default HEAD), in one
 # process. BASELINE's tree is taken out of git (git archive), configured with
@@ -15,7 +17,10 @@
 # bench/side_by_side.h says what is timed and how. On Linux callgrind then
 # counts the plug-in's own instructions per script call for both builds
 # (bench/plugin_instructions.py). Tables go to the terminal and to
-# build/bench/MODE/table.txt.
+# build/bench/MODE/table.txt, their numbers to table.tsv. On Linux the
+# direct calls of the cx_ functions are timed beside the C library's
+# counterparts and the formulas' floors; "tables" runs x86 and native and
+# writes their Markdown tables (bench/tables.py) to build/bench/tables.md.
 #
 # Settings: RUNS (3 processes, merged into one table), ROUNDS (5 in each run),
 # BEST (7: timings of each build per row and round), US (1000: microseconds a
@@ -147,7 +152,7 @@ side_by_side() {
         echo "run $k of $runs" >&2
         (cd "$root" && taskset -c "$cpu" "${harness[@]}" raw="run.$k.raw") >"$root/run.$k.txt"
     done
-    (cd "$root" && "${harness[@]}" merge="$raws") | tee -a "$table"
+    (cd "$root" && "${harness[@]}" merge="$raws" tsv="$root/table.tsv") | tee -a "$table"
     echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$table"
     echo "counting instructions under callgrind ($calls and $((2 * calls)) calls per run)" >&2
     python3 bench/plugin_instructions.py --calls "$calls" --out "$root/callgrind" \
@@ -170,8 +175,16 @@ wine)
     bash tools/deps.sh windows
     side_by_side wine
     ;;
+tables)
+    bash tools/deps.sh build
+    bash tools/deps.sh bench
+    side_by_side x86
+    side_by_side native
+    python3 bench/tables.py "${BENCH_DIR:-build/bench}/x86/table.tsv" "${BENCH_DIR:-build/bench}/native/table.tsv" |
+        tee "${BENCH_DIR:-build/bench}/tables.md"
+    ;;
 *)
-    echo "usage: [BASELINE=commit] bash bench/run.sh [report|x86|native|wine]" >&2
+    echo "usage: [BASELINE=commit] bash bench/run.sh [report|x86|native|wine|tables]" >&2
     exit 64
     ;;
 esac

@@ -121,6 +121,7 @@ struct Options {
     const char* only = nullptr;
     const char* raw = nullptr;
     const char* merge = nullptr;
+    const char* tsv = nullptr;
     const char* count = nullptr;
     const char* side = "now";
     unsigned long calls = 0;
@@ -151,6 +152,7 @@ bool Parse(int argc, char** argv, Options* o)
         {"now-math=", &o->math[1]},    {"before-name=", &o->name[0]}, {"now-name=", &o->name[1]},
         {"peer=", &o->peer},           {"only=", &o->only},           {"count=", &o->count},
         {"side=", &o->side},           {"raw=", &o->raw},             {"merge=", &o->merge},
+        {"tsv=", &o->tsv},
     };
     struct Number {
         const char* key;
@@ -183,7 +185,7 @@ bool Parse(int argc, char** argv, Options* o)
     if (!o->path[0] || !o->path[1]) {
         printf("usage: side_by_side before=LIB now=LIB [before-math=LIB now-math=LIB] [peer=LIB]\n"
                "       [before-name=NAME now-name=NAME] [rounds=5] [best=7] [us=1000] [only=KEY,...]\n"
-               "       [raw=FILE | merge=FILE,...] [count=KEY side=before|now|peer calls=N]\n");
+               "       [raw=FILE | merge=FILE,...] [tsv=FILE] [count=KEY side=before|now|peer|floor calls=N]\n");
         return false;
     }
     if (o->rounds < 1 || o->rounds > MAX_ROUNDS || o->best < 1 || o->best > MAX_BEST || o->us < 1) {
@@ -212,7 +214,24 @@ bool Selected(const Row& row, const char* only)
     return false;
 }
 
-int Contenders(const Row& row) { return row.loop[2] ? 3 : 2; }
+// The row's contenders, in order, into list: their number.
+int Contenders(const Row& row, int* list)
+{
+    int k = 0;
+    for (int c = 0; c < CONTENDERS; c++)
+        if (row.loop[c])
+            list[k++] = c;
+    return k;
+}
+
+// The contenders as a mask, bit c for contender c.
+int ContenderMask(const Row& row)
+{
+    int mask = 0;
+    for (int c = 0; c < CONTENDERS; c++)
+        mask |= row.loop[c] ? 1 << c : 0;
+    return mask;
+}
 
 // ns for the whole timing.
 double Time(const Row& row, int contender, unsigned long calls)
@@ -226,8 +245,9 @@ double Time(const Row& row, int contender, unsigned long calls)
 // input alike, for the faster build to take about targetNs.
 unsigned long Calibrate(const Row& row, double targetNs)
 {
-    for (int c = 0; c < Contenders(row); c++)
-        Time(row, c, INPUTS);  // first calls: pages, lazy binding, caches
+    int list[CONTENDERS], k = Contenders(row, list);
+    for (int j = 0; j < k; j++)
+        Time(row, list[j], INPUTS);  // first calls: pages, lazy binding, caches
     unsigned long calls = INPUTS;
     for (;;) {
         double t = Time(row, 0, calls), u = Time(row, 1, calls);
@@ -274,7 +294,7 @@ Spread Ratios(const double* top, const double* bottom, int n)
 
 // A row's best timing of each contender in every round, ns per call; the
 // rounds of several runs one after another.
-double best[MAX_ROWS][3][MAX_SAMPLES];
+double best[MAX_ROWS][CONTENDERS][MAX_SAMPLES];
 bool measured[MAX_ROWS], sameBits[MAX_ROWS];
 unsigned long callsPerTiming[MAX_ROWS];
 int samples;                  // rounds in best
@@ -328,12 +348,12 @@ void Measure(const Options& o)
             const Row& row = rows[i];
             if (!measured[i])
                 continue;
-            int k = Contenders(row);
-            for (int c = 0; c < k; c++)
-                best[i][c][r] = 1e300;
+            int list[CONTENDERS], k = Contenders(row, list);
+            for (int j = 0; j < k; j++)
+                best[i][list[j]][r] = 1e300;
             for (int t = 0; t < (int)o.best; t++) {
                 for (int j = 0; j < k; j++) {
-                    int c = (j + t + r) % k;
+                    int c = list[(j + t + r) % k];
                     double ns = Time(row, c, callsPerTiming[i]) / (double)callsPerTiming[i];
                     if (ns < best[i][c][r])
                         best[i][c][r] = ns;
@@ -346,7 +366,7 @@ void Measure(const Options& o)
 
 // ---- several runs ----------------------------------------------------------------
 
-// "KEY BITS CONTENDERS ROUNDS" and the bests, contender by contender.
+// "KEY BITS CONTENDER-MASK ROUNDS" and the bests, contender by contender.
 bool WriteRaw(const char* path)
 {
     FILE* f = fopen(path, "w");
@@ -357,11 +377,11 @@ bool WriteRaw(const char* path)
     for (int i = 0; i < rowCount; i++) {
         if (!measured[i])
             continue;
-        int k = Contenders(rows[i]);
-        fprintf(f, "%s %d %d %d", rows[i].key, (int)sameBits[i], k, samples);
-        for (int c = 0; c < k; c++)
+        int list[CONTENDERS], k = Contenders(rows[i], list);
+        fprintf(f, "%s %d %d %d", rows[i].key, (int)sameBits[i], ContenderMask(rows[i]), samples);
+        for (int j = 0; j < k; j++)
             for (int r = 0; r < samples; r++)
-                fprintf(f, " %.4f", best[i][c][r]);
+                fprintf(f, " %.4f", best[i][list[j]][r]);
         fprintf(f, "\n");
     }
     fclose(f);
@@ -390,8 +410,8 @@ bool ReadRaw(const char* path)
         double head[3];
         for (double& h : head)
             h = strtod(p, &p);
-        int k = (int)head[1], n = (int)head[2];
-        if (row == nullptr || k != Contenders(*row) || n < 1 || (rounds >= 0 && n != rounds) ||
+        int mask = (int)head[1], n = (int)head[2];
+        if (row == nullptr || mask != ContenderMask(*row) || n < 1 || (rounds >= 0 && n != rounds) ||
             samples + n > MAX_SAMPLES) {
             printf("side_by_side: %s: a row that does not fit (%s)\n", path, line);
             fclose(f);
@@ -401,9 +421,10 @@ bool ReadRaw(const char* path)
         int i = row->index;
         sameBits[i] = (measured[i] ? sameBits[i] : true) && head[0] != 0;
         measured[i] = true;
-        for (int c = 0; c < k; c++)
+        int list[CONTENDERS], k = Contenders(*row, list);
+        for (int j = 0; j < k; j++)
             for (int r = 0; r < n; r++)
-                best[i][c][samples + r] = strtod(p, &p);
+                best[i][list[j]][samples + r] = strtod(p, &p);
     }
     fclose(f);
     if (rounds < 0) {
@@ -505,6 +526,10 @@ void PrintTable(const Options& o)
             any = any || (rows[i].group == g && measured[i]);
         if (!any)
             continue;
+        // a function's counterpart and floor (Linux): columns where a row of the group has them
+        bool math = false;
+        for (int i = 0; i < rowCount; i++)
+            math = math || (rows[i].group == g && g != GROUP_TEXT && (rows[i].loop[PEER] || rows[i].loop[FLOOR]));
         printf("\n%s\n\n", groupTitles[g]);
         printf("%-19s %-22s %-29s %9s %9s %21s", "key", "row", "inputs", "before ns", "now ns",
                "now/before          ");
@@ -516,6 +541,8 @@ void PrintTable(const Options& o)
             printf(" %11s", "runs      ");
         if (g == GROUP_PATHS)
             printf(" %8s", "now/ord.");
+        if (math)
+            printf(" %9s %21s %9s %9s", "C ns", "now/C               ", "floor ns", "now/floor");
         printf(" %4s\n", "bits");
         for (int i = 0; i < rowCount; i++) {
             const Row& row = rows[i];
@@ -543,8 +570,31 @@ void PrintTable(const Options& o)
                 else
                     printf(" %8s", "-");
             }
+            if (math && row.loop[PEER]) {
+                Ns(Median(best[i][PEER], rounds));
+                RatioCells(Ratios(best[i][NOW], best[i][PEER], rounds));
+            } else if (math) {
+                printf(" %9s %21s", "-", "-");
+            }
+            if (math && row.loop[FLOOR]) {
+                Ns(Median(best[i][FLOOR], rounds));
+                printf(" %9.3f", Ratios(best[i][NOW], best[i][FLOOR], rounds).median);
+            } else if (math) {
+                printf(" %9s %9s", "-", "-");
+            }
             printf(" %4s%s\n", sameBits[i] ? "=" : "DIFF", NoteText(row.note));
         }
+    }
+
+    bool floors = false;
+    for (int i = 0; i < rowCount; i++)
+        floors = floors || (measured[i] && rows[i].floor);
+    if (floors) {
+        printf("\nFloors: the real-function calls of now's formula, a call (averaged over the row's inputs),\n"
+               "replayed on the same arguments through the same C library, independent of each other\n\n");
+        for (int i = 0; i < rowCount; i++)
+            if (measured[i] && rows[i].floor)
+                printf("%-19s %s\n", rows[i].key, rows[i].floor);
     }
 
     // How far the ratios spread over the rows the goals read.
@@ -577,6 +627,43 @@ void PrintTable(const Options& o)
     }
 }
 
+// The table's numbers, a line a row, tab-separated, for bench/tables.py:
+// key group name inputs before-ns now-ns now/before low high runs-low runs-high
+// peer-ns now/peer floor-ns now/floor now/ordinary bits floor-calls, "-" for none.
+bool WriteTsv(const char* path)
+{
+    FILE* f = fopen(path, "w");
+    if (f == nullptr) {
+        printf("side_by_side: cannot write %s\n", path);
+        return false;
+    }
+    int rounds = samples;
+    for (int i = 0; i < rowCount; i++) {
+        const Row& row = rows[i];
+        if (!measured[i])
+            continue;
+        Spread r = Ratios(best[i][NOW], best[i][BEFORE], rounds), k = RunRatios(best[i][NOW], best[i][BEFORE]);
+        fprintf(f, "%s\t%d\t%s\t%s\t%.2f\t%.2f\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f", row.key, (int)row.group, row.name,
+                row.inputs, Median(best[i][BEFORE], rounds), Median(best[i][NOW], rounds), r.median, r.low, r.high,
+                k.low, k.high);
+        if (row.loop[PEER])
+            fprintf(f, "\t%.2f\t%.4f", Median(best[i][PEER], rounds), Ratios(best[i][NOW], best[i][PEER], rounds).median);
+        else
+            fprintf(f, "\t-\t-");
+        if (row.loop[FLOOR])
+            fprintf(f, "\t%.2f\t%.4f", Median(best[i][FLOOR], rounds), Ratios(best[i][NOW], best[i][FLOOR], rounds).median);
+        else
+            fprintf(f, "\t-\t-");
+        if (row.group == GROUP_PATHS && row.ordinary >= 0 && measured[row.ordinary])
+            fprintf(f, "\t%.4f", Median(best[i][NOW], rounds) / Median(best[row.ordinary][NOW], rounds));
+        else
+            fprintf(f, "\t-");
+        fprintf(f, "\t%s\t%s\n", sameBits[i] ? "=" : "DIFF", row.floor ? row.floor : "-");
+    }
+    fclose(f);
+    return true;
+}
+
 const Row* FindRow(const char* key)
 {
     for (int i = 0; i < rowCount; i++)
@@ -588,9 +675,12 @@ const Row* FindRow(const char* key)
 int Count(const Options& o)
 {
     const Row* row = FindRow(o.count);
-    int side = strcmp(o.side, "before") == 0 ? 0 : strcmp(o.side, "now") == 0 ? 1 : strcmp(o.side, "peer") == 0 ? 2 : -1;
+    const char* const names[CONTENDERS] = {"before", "now", "peer", "floor"};
+    int side = -1;
+    for (int c = 0; c < CONTENDERS; c++)
+        side = strcmp(o.side, names[c]) == 0 ? c : side;
     if (row == nullptr || side < 0 || row->loop[side] == nullptr || o.calls == 0) {
-        printf("side_by_side: count=KEY side=before|now|peer calls=N: no such row, side or count\n");
+        printf("side_by_side: count=KEY side=before|now|peer|floor calls=N: no such row, side or count\n");
         return 64;
     }
     row->loop[side](row->context[side], o.calls);
@@ -645,6 +735,8 @@ int Main(int argc, char** argv)
             return 1;
     }
     PrintTable(o);
+    if (o.tsv && !WriteTsv(o.tsv))
+        return 1;
     // On the wide and careful paths an earlier build may well differ: they
     // exist because the plain formula lost the result there.
     int differ = 0;

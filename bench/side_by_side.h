@@ -259,6 +259,11 @@ inline unsigned long long FoldValue(unsigned long long sink, const void* value)
     return sink + (re ^ (im << 1 | im >> 63));
 }
 
+// The contenders of a row, each timed in turn: the two builds, the peer (the
+// text form's two snprintf; a function's C library counterpart), and the
+// floor (the real-function calls of the function's formula, replayed).
+enum Contender { BEFORE, NOW, PEER, FLOOR, CONTENDERS };
+
 enum RowGroup {
     GROUP_OPERATORS,
     GROUP_VALUES,      // conversions and storage handlers
@@ -282,9 +287,10 @@ struct Row {
     const char* name;
     const char* inputs;
     RowNote note;
-    Loop loop[3];        // before, now, and the peer where there is one
-    const void* context[3];
+    Loop loop[4];        // before, now, and where there is one the peer and the floor
+    const void* context[4];
     int ordinary;        // GROUP_PATHS: the index of the function's first ordinary row
+    const char* floor;   // the floor's real-function calls a call, "2 exp, 1 sin, 1 cos"; or null
 };
 
 Row* AddRow(RowGroup group, const char* key, const char* name, const char* inputs, RowNote note);

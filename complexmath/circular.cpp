@@ -58,28 +58,38 @@ Complex cx_cos(Complex z)
     return past_overflow(z, [](auto w) { return cos_of(w); });
 }
 
-/* tan z = sin z / cos z */
+/* tan z = sin z / cos z, sin x, cos x, cosh y and sinh y each taken once:
+   with s = sin x, c = cos x, C = cosh y, S = sinh y, the quotient
+   (s C + i c S) / (c C - i s S). careful: the real part
+   ((s C)(c C) + (c S)(-(s S))) / d, d = |cos z|^2, in its identical form
+   s c / d (cosh^2 y - sinh^2 y = 1); a zero x gives +0, as the formula */
 template <class T>
-static ComplexOf<T> tan_of(ComplexOf<T> z) { return cdiv(sin_of(z), cos_of(z)); }
-
-/* tan z, its real part ((s C)(c C) + (c S)(-(s S))) / d, with s = sin x,
-   c = cos x, C = cosh y, S = sinh y and d = |cos z|^2, taken in its identical
-   form s c / d (cosh^2 y - sinh^2 y = 1); a zero x gives +0, as in the formula */
-template <class T>
-static ComplexOf<T> tan_careful(ComplexOf<T> z)
+static ComplexOf<T> tan_of(ComplexOf<T> z, bool careful)
 {
-    ComplexOf<T> c = cos_of(z), q = cdiv(sin_of(z), c);
-    q.re = (libm::sin(z.re) * libm::cos(z.re) + 0.0) / (c.re * c.re + c.im * c.im);
+    T s = libm::sin(z.re), c = libm::cos(z.re), C = libm::cosh(z.im), S = libm::sinh(z.im);
+    ComplexOf<T> n = {s * C, c * S}, d = {c * C, -(s * S)};
+    ComplexOf<T> q = cdiv(n, d);
+    if (careful)
+        q.re = (s * c + 0.0) / (d.re * d.re + d.im * d.im);
     return q;
 }
 
-// Whether the small part of tan (in g = Im z) or tanh (g = Re z) cancels:
-// cosh^2 g - sinh^2 g keeps 1 of its terms' cosh 2g, which leaves the part
-// up to about 2.6 cosh 2g ulps off, 3800 (2^12) just below |g| = 4, where
-// the region starts. g is finite: an infinite one keeps the formula's NaN.
+// Where the small part of tan (g = Im z) or tanh (g = Re z) cancels, from
+// |g| = 2.75 on. That part is s c (C^2 - S^2) / d, C = cosh g and S = sinh g,
+// its two terms each about |s c| C^2: each carries three roundings (3u, u =
+// 2^-53) and twice the error e of the C library's cosh or sinh (for tanh,
+// of the exponentials its cosh and sinh are made of), so the part is off by
+// up to 2 (3u + 2e) C^2 of itself, (6 + 4 e/u) C^2 ulps. With those
+// functions within an ulp (e <= 2u) that is 14 cosh^2 g ulps, below 2^10 up
+// to |g| = 2.83, and 870 at 2.75 (measured with glibc's, 40,000 points of
+// each function with |g| within 2.5 .. 4 or 2 .. 4: at most about 7 cosh^2 g,
+// 244 ulps just below 2.75). g is finite: an infinite one keeps the
+// formula's NaN.
+constexpr double kCancelFrom = 2.75;
+
 static bool small_part_cancels(double g)
 {
-    return libm::fabs(g) >= 4 && libm::fabs(g) <= 0x1.fffffffffffffp1023;
+    return libm::fabs(g) >= kCancelFrom && libm::fabs(g) <= 0x1.fffffffffffffp1023;
 }
 
 // Beyond |g| = 512 the quotient is decided: its small part lies below
@@ -91,36 +101,41 @@ static double decided(double g) { return libm::fabs(g) > 512 ? (g > 0 ? 512.0 : 
 [[gnu::noinline]] static Complex tan_large(Complex z)
 {
     if (!small_part_cancels(z.im))
-        return wide_path(z, [](auto w) { return tan_of(w); });
-    if (in_range(z, kSquare) && libm::fabs(z.im) < 350)
-        return tan_careful(z);
+        return wide_path(z, [](auto w) { return tan_of(w, false); });
     z.im = decided(z.im);
-    return wide_path(z, [](auto w) { return tan_careful(w); });
+    return wide_path(z, [](auto w) { return tan_of(w, true); });
 }
 
 /* tan z = sin z / cos z; the real tangent with +0i for a zero y.
-   From |y| = 4, where the real part cancels, it is taken in its identical
-   form (tan_careful). From |y| = 350, where (cos x cosh y)^2 overflows, the
-   quotient is carried wide, and beyond |y| = 512 it is decided (decided). */
+   From |y| = 2.75, where the real part cancels, it is taken in its
+   identical form (tan_of, careful). From |y| = 350, where (cos x cosh y)^2
+   overflows, the quotient is carried wide, and beyond |y| = 512 it is
+   decided (decided). */
 Complex cx_tan(Complex z)
 {
     if (z.im == 0)
         return {libm::tan(z.re), 0};
-    if (in_range(z, kSquare) && libm::fabs(z.im) < 4)
-        return tan_of(z);
+    if (in_range(z, kSquare) && libm::fabs(z.im) < 350)
+        return tan_of(z, libm::fabs(z.im) >= kCancelFrom);
     return tan_large(z);
 }
 
-/* e^-z as exp((-1 + 0i) z), the constant's zero part included */
+// The real functions of the hyperbolic formulas, each taken once: e^z and
+// e^-z from e^x, e^-x, cos y and sin y, and 2 sinh x where the real part is
+// small (small_real_part). The formula's e^-z is exp((-1 + 0i) z) =
+// e^(-x - 0 y) (cos(-y + 0 x) + i sin(-y + 0 x)): for finite parts that is
+// e^-x (cos y - i sin y), the same bits because the C library's sin is odd
+// and its cos even (sin(-y) = -sin y, cos(-y) = cos y: glibc's and
+// msvcrt's are, libm_symmetry checks them), and the sign of a zero -y + 0 x
+// reaches no sum below. Where x or y is not finite, e^z or e^-z has an
+// infinite or NaN part either way, and the division by 2 + 0i makes both
+// parts of sinh and cosh NaN alike.
 template <class T>
-static ComplexOf<T> exp_negated(ComplexOf<T> z) { return exp_of(cmul({-1, 0}, z)); }
-
-/* sinh z = (e^z - e^-z) / (2 + 0i), as written */
-template <class T>
-ComplexOf<T> sinh_formula(ComplexOf<T> z)
-{
-    return cdiv(csub(exp_of(z), exp_negated(z)), {2, 0});
-}
+struct Exponentials {
+    ComplexOf<T> plus, minus;  // e^z, e^-z
+    T c, s;                    // cos y, sin y
+    T sinh2;                   // 2 sinh x where the real part is small, else 0
+};
 
 // Where 0 < |x| < 2^-9, e^x and e^-x are both within 2^-9 of 1 and
 // their difference keeps only the rounding of the two.
@@ -130,15 +145,34 @@ static bool small_real_part(ComplexOf<T> z)
     return libm::fabs(z.re) < 0x1p-9 && z.re != 0;
 }
 
+template <class T>
+[[gnu::always_inline]] static inline Exponentials<T> exponentials(ComplexOf<T> z)
+{
+    T c = libm::cos(z.im), s = libm::sin(z.im);
+    T e = libm::exp(z.re), f = libm::exp(-z.re);
+    Exponentials<T> x = {{c * e, s * e}, {c * f, -s * f}, c, s, T(0.0)};
+    if (small_real_part(z))
+        x.sinh2 = 2 * libm::sinh(z.re);
+    return x;
+}
+
+/* sinh z = (e^z - e^-z) / (2 + 0i), as written */
+template <class T>
+ComplexOf<T> sinh_formula(ComplexOf<T> z)
+{
+    Exponentials<T> x = exponentials(z);
+    return cdiv(csub(x.plus, x.minus), {2, 0});
+}
+
 /* sinh z = (e^z - e^-z) / (2 + 0i).
    For 0 < |x| < 2^-9 the real part of e^z - e^-z, cos y (e^x - e^-x),
    cancels: it is taken as cos y * 2 sinh x, its identical form. */
 template <class T>
-static ComplexOf<T> sinh_of(ComplexOf<T> z)
+[[gnu::always_inline]] static inline ComplexOf<T> sinh_of(const Exponentials<T>& x, ComplexOf<T> z)
 {
-    ComplexOf<T> d = csub(exp_of(z), exp_negated(z));
+    ComplexOf<T> d = csub(x.plus, x.minus);
     if (small_real_part(z))
-        d.re = libm::cos(z.im) * (2 * libm::sinh(z.re));
+        d.re = x.c * x.sinh2;
     return cdiv(d, {2, 0});
 }
 
@@ -147,11 +181,11 @@ static ComplexOf<T> sinh_of(ComplexOf<T> z)
    cancels: it is taken as sin y * 2 sinh x. A zero y keeps the zero the
    formula gives. */
 template <class T>
-static ComplexOf<T> cosh_of(ComplexOf<T> z)
+[[gnu::always_inline]] static inline ComplexOf<T> cosh_of(const Exponentials<T>& x, ComplexOf<T> z)
 {
-    ComplexOf<T> d = cadd(exp_of(z), exp_negated(z));
+    ComplexOf<T> d = cadd(x.plus, x.minus);
     if (small_real_part(z) && z.im != 0)
-        d.im = libm::sin(z.im) * (2 * libm::sinh(z.re));
+        d.im = x.s * x.sinh2;
     return cdiv(d, {2, 0});
 }
 
@@ -160,52 +194,49 @@ static ComplexOf<T> cosh_of(ComplexOf<T> z)
 Complex cx_sinh(Complex z)
 {
     if (libm::fabs(z.re) < 709)
-        return sinh_of(z);
-    return past_overflow(z, [](auto w) { return sinh_of(w); });
+        return sinh_of(exponentials(z), z);
+    return past_overflow(z, [](auto w) { return sinh_of(exponentials(w), w); });
 }
 
 /* cosh z; from |x| = 709 carried wide, as sinh z */
 Complex cx_cosh(Complex z)
 {
     if (libm::fabs(z.re) < 709)
-        return cosh_of(z);
-    return past_overflow(z, [](auto w) { return cosh_of(w); });
+        return cosh_of(exponentials(z), z);
+    return past_overflow(z, [](auto w) { return cosh_of(exponentials(w), w); });
 }
 
-/* tanh z = sinh z / cosh z */
+/* tanh z = sinh z / cosh z, from one set of exponentials. careful: the
+   imaginary part sin y cos y (cosh^2 x - sinh^2 x) / |cosh z|^2 taken as
+   sin y cos y / |cosh z|^2, its identical form */
 template <class T>
-static ComplexOf<T> tanh_of(ComplexOf<T> z) { return cdiv(sinh_of(z), cosh_of(z)); }
-
-/* tanh z, its imaginary part sin y cos y (cosh^2 x - sinh^2 x) / |cosh z|^2
-   taken as sin y cos y / |cosh z|^2, its identical form */
-template <class T>
-static ComplexOf<T> tanh_careful(ComplexOf<T> z)
+static ComplexOf<T> tanh_of(ComplexOf<T> z, bool careful)
 {
-    ComplexOf<T> c = cosh_of(z), q = cdiv(sinh_of(z), c);
-    q.im = libm::sin(z.im) * libm::cos(z.im) / (c.re * c.re + c.im * c.im);
+    Exponentials<T> x = exponentials(z);
+    ComplexOf<T> c = cosh_of(x, z), q = cdiv(sinh_of(x, z), c);
+    if (careful)
+        q.im = x.s * x.c / (c.re * c.re + c.im * c.im);
     return q;
 }
 
 [[gnu::noinline]] static Complex tanh_large(Complex z)
 {
     if (!small_part_cancels(z.re))
-        return wide_path(z, [](auto w) { return tanh_of(w); });
-    if (in_range(z, kSquare) && libm::fabs(z.re) < 350)
-        return tanh_careful(z);
+        return wide_path(z, [](auto w) { return tanh_of(w, false); });
     z.re = decided(z.re);
-    return wide_path(z, [](auto w) { return tanh_careful(w); });
+    return wide_path(z, [](auto w) { return tanh_of(w, true); });
 }
 
 /* tanh z = sinh z / cosh z; the real tanh with +0i for a zero y.
-   From |x| = 4, where the imaginary part cancels, it is taken in its
-   identical form (tanh_careful). From |x| = 350, where the squares of the
-   quotient overflow, carried wide; beyond |x| = 512 decided (decided). */
+   From |x| = 2.75, where the imaginary part cancels, it is taken in its
+   identical form (tanh_of, careful). From |x| = 350, where the squares of
+   the quotient overflow, carried wide; beyond |x| = 512 decided (decided). */
 Complex cx_tanh(Complex z)
 {
     if (z.im == 0)
         return {libm::tanh(z.re), 0};
-    if (in_range(z, kSquare) && libm::fabs(z.re) < 4)
-        return tanh_of(z);
+    if (in_range(z, kSquare) && libm::fabs(z.re) < 350)
+        return tanh_of(z, libm::fabs(z.re) >= kCancelFrom);
     return tanh_large(z);
 }
 

@@ -70,17 +70,25 @@ template <class T>
     return log_of(a);
 }
 
-/* asin z = -i log(iz + sqrt(1 - z^2)) */
+/* sqrt(1 - z^2) of asin z */
 template <class T>
-[[gnu::always_inline]] static inline ComplexOf<T> asin_of(ComplexOf<T> z, Steps st)
+[[gnu::always_inline]] static inline ComplexOf<T> asin_root(ComplexOf<T> z, Steps st)
 {
     ComplexOf<T> t = cmul(z, z);
     ComplexOf<T> w = {1 - t.re, 0 - t.im};
     if (st.squares)
         w.re = one_minus_squares(narrow(z.re), narrow(z.im));
-    ComplexOf<T> s = pow_of(w, {0.5, 0});
-    return cmul({0, -1}, log_of_sum(cmul({0, 1}, z), s, st));
+    return pow_of(w, {0.5, 0});
 }
+
+/* asin z = -i log(iz + sqrt(1 - z^2)) */
+template <class T>
+[[gnu::always_inline]] static inline ComplexOf<T> asin_of(ComplexOf<T> z, Steps st)
+{
+    return cmul({0, -1}, log_of_sum(cmul({0, 1}, z), asin_root(z, st), st));
+}
+
+static bool finite(Complex z) { return libm::isfinite(z.re) && libm::isfinite(z.im); }
 
 // Both parts of w below the bound, w not zero.
 static bool near_zero(Complex w, double bound)
@@ -145,15 +153,75 @@ Complex cx_asin(Complex z)
     return asin_careful(z);
 }
 
+constexpr double kHalfPi = 1.5707963267948966;         // h, the formula's pi/2
+constexpr double kHalfPiLow = 0x1.1a62633145c07p-54;  // pi/2 - h, 6.1e-17 (the nearest double)
+
+/* sqrt(1 - z^2) for acos_of, from its parts: with w = 1 - z^2 (1 - x^2 + y^2
+   from the exact squares where 1/2 < x < 2) and m = |w|, the larger part
+   b = sqrt((m + |w.re|) / 2) and the other w.im / (2 b), each within a few
+   ulps, where the polar form's small part keeps the rounding of its angle
+   (some 2^8 ulps next to the negative real axis). The principal root, as
+   the power's: Re >= 0, and Im >= 0 where w.im is a zero. */
+template <class T>
+static ComplexOf<T> root_by_parts(ComplexOf<T> z)
+{
+    ComplexOf<T> t = cmul(z, z);
+    ComplexOf<T> w = {1 - t.re, 0 - t.im};
+    double x = narrow(z.re);
+    if (x > 0.5 && x < 2)
+        w.re = one_minus_squares(x, narrow(z.im));
+    T m = libm::sqrt(w.re * w.re + w.im * w.im);
+    T big = libm::sqrt((m + libm::fabs(w.re)) * 0.5);
+    if (big == T(0.0))
+        return {big, big};
+    T small = w.im / (2 * big);
+    if (!(w.re < T(0.0)))
+        return {big, small};
+    return {libm::fabs(small), w.im < T(0.0) ? -big : big};
+}
+
+/* Re acos z = h - a.re, a = asin z = -i log g, g = iz + sqrt(1 - z^2), where
+   it is small: a.re = atan2(g.im, g.re) with g.im > 0 (x > 0), so a.re is
+   pi/2 - atan2(g.re, g.im) and h - a.re = atan2(g.re, g.im) - (pi/2 - h):
+   the arcsine's real part to twice the precision, rounded once. g is taken
+   without cancelling: the root by its parts (root_by_parts), and g as the
+   sum where y <= 0, whose real terms -y and Re sqrt(1 - z^2) are both >= 0,
+   and as 1 / (sqrt(1 - z^2) - iz) where y > 0 (the terms of the difference
+   have one sign there). Where g.re is 0 (the real axis from 1 on) a.re is h
+   exactly, and the result the formula's h - h = +0. */
+template <class T>
+static double acos_real(ComplexOf<T> z, bool upper, double re)
+{
+    ComplexOf<T> s = root_by_parts(z), u = cmul({0, 1}, z);
+    ComplexOf<T> g = upper ? cdiv({1, 0}, csub(s, u)) : cadd(u, s);
+    if (g.re == T(0.0))
+        return re;
+    return narrow(libm::atan2(g.re, g.im)) - kHalfPiLow;
+}
+
+[[gnu::noinline]] static double acos_real(Complex z, double re)
+{
+    if (in_range(z, kFourth))
+        return acos_real(z, z.im > 0, re);
+    return acos_real(widen(z), z.im > 0, re);
+}
+
 /* acos z = (h - a.re, 0 - a.im), a = asin z, h = 1.5707963267948966.
-   Where the real part is small (next to the ray z >= 1) it keeps the
-   rounding of a.re against h, half an ulp of h: with the 6.1e-17 by which h
-   falls short of pi/2 that is more than 2^32 ulps of it below about
-   1.8e-10, and the constant alone is below 6.4e-11, the formula's own. */
+   Where the real part is below 1/8 (next to the ray z >= 1 and in the
+   wedge around it) h - a.re keeps the rounding of a.re against h, and
+   a.re's own, which its sum iz + sqrt(1 - z^2) makes some 60 ulps of h in
+   the upper half-plane up to |z| = 8, where asin's reciprocal starts: the
+   part was up to 7,000 ulps off at 0.005, 1,600 at 0.06 and 500 above 1/8
+   (on 160,000 points). There the real part is taken from the arcsine's to
+   twice the precision (acos_real); finite parts only, an infinite one keeps
+   the formula's result. The imaginary part is the formula's. */
 Complex cx_acos(Complex z)
 {
     Complex a = cx_asin(z);
-    return {1.5707963267948966 - a.re, 0.0 - a.im};
+    Complex r = {kHalfPi - a.re, 0.0 - a.im};
+    if (libm::fabs(r.re) < 0.125 && finite(z))
+        r.re = acos_real(z, r.re);
+    return r;
 }
 
 /* atan z = (i/2) log((1 - iz) / (1 + iz)), iz = (u, v): the quotient q has
@@ -193,8 +261,6 @@ static bool atan_near_one(Complex z)
     Complex u = cmul({0, 1}, z);
     return quotient_near_one(u.re, u.re + 1, u.im + 0);
 }
-
-static bool finite(Complex z) { return libm::isfinite(z.re) && libm::isfinite(z.im); }
 
 [[gnu::noinline]] static Complex atan_careful(Complex z)
 {

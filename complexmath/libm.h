@@ -46,13 +46,24 @@ inline double tanh(double x) { return msvcrt_tanh(x); }
 inline double floor(double x) { return msvcrt_floor(x); }
 inline double fmod(double x, double y) { return msvcrt_fmod(x, y); }
 #else
+#if defined(__i386__)
+// sin and cos under names GCC does not know as built-ins, the same C library
+// functions: GCC would fuse a sin and a cos of one argument into glibc's
+// i386 sincos, which is slower there and which the DLL's C library lacks,
+// so that the 32-bit build would time other code than the DLL runs.
+extern "C" double unfused_sin(double) __asm__("sin");
+extern "C" double unfused_cos(double) __asm__("cos");
+inline double sin(double x) { return unfused_sin(x); }
+inline double cos(double x) { return unfused_cos(x); }
+#else
+inline double sin(double x) { return std::sin(x); }
+inline double cos(double x) { return std::cos(x); }
+#endif
 inline double sqrt(double x) { return std::sqrt(x); }
 inline double log(double x) { return std::log(x); }
 inline double exp(double x) { return std::exp(x); }
 inline double pow(double x, double y) { return std::pow(x, y); }
 inline double atan2(double y, double x) { return std::atan2(y, x); }
-inline double sin(double x) { return std::sin(x); }
-inline double cos(double x) { return std::cos(x); }
 inline double tan(double x) { return std::tan(x); }
 inline double sinh(double x) { return std::sinh(x); }
 inline double cosh(double x) { return std::cosh(x); }

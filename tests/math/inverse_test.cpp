@@ -106,8 +106,31 @@ const Case kCases[] = {
     CX(cx_asinh, {1e-30, 0}, about(1e-30, 14), kPosZero),
     CX(cx_acosh, {1.0000000001, 1e-15}, about(1.4142136208853e-5, 14), about(7.0710675190689e-11, 14)),
     CX(cx_acosh, {1, 1e-300}, about(1e-150, 14), about(1e-150, 14)),
-    // The arccosine's real part carries the constant's own 6.1e-17 below pi/2.
-    CX(cx_acos, {1, 1e-20}, about(1e-10, 7), about(-1e-10, 14)),
+    // The arccosine's real part where it is small: h - Re asin z, h =
+    // 1.5707963267948966, its exact value (mpmath), the constant's 6.1e-17
+    // below pi/2 included. It kept only the rounding of Re asin z against h
+    // (and the rounding of Re asin z itself, 7,000 ulps of the part at
+    // 5.98 + 0.031i): 1,700 to 8e7 ulps off at these points, and 0 where the
+    // exact value is -6.1e-17. On the real axis from 1 on it stays +0 (above).
+    CX(cx_acos, {1, 1e-20}, near(9.999993876766004e-11, 1e-14), near(-9.9999999999999997e-11, 1e-14)),
+    CX(cx_acos, {1, 1e-8}, near(9.9999999916605435e-5, 1e-14), near(-0.00010000000008333333, 1e-14)),
+    CX(cx_acos, {0.9999999850988388, 1e-8}, near(0.00018123675821495674, 1e-14),
+       near(-5.5176445154721927e-5, 1e-14)),
+    CX(cx_acos, {0.9999999999990905, 0.0}, near(1.3486991522874789e-6, 1e-14), kPosZero),
+    CX(cx_acos, {0.9999999999999999, -0.0}, near(1.4901161132615316e-8, 1e-14), kPosZero),
+    CX(cx_acos, {1.0000000000009095, 1e-8}, near(9.999545254648748e-5, 1e-14), near(-0.0001000045476602237, 1e-14)),
+    CX(cx_acos, {1.0000000149011612, -1e-8}, near(5.5176444715567248e-5, 1e-14),
+       near(0.00018123675785687236, 1e-14)),
+    CX(cx_acos, {1.01, 1e-8}, near(7.0534561524618611e-8, 1e-14), near(-0.14130376948566636, 1e-14)),
+    CX(cx_acos, {2, 1e-8}, near(5.7735026306639177e-9, 1e-14), near(-1.3169578969248167, 1e-14)),
+    CX(cx_acos, {2, 1e-20}, near(-6.1226566454675763e-17, 1e-14), near(-1.3169578969248167, 1e-14)),
+    CX(cx_acos, {3, -1e-300}, near(-6.1232339957367659e-17, 1e-14), near(1.7627471740390861, 1e-14)),
+    CX(cx_acos, {6.812442793009104, 0.41234997603242685}, near(0.061113087485394719, 1e-14),
+       near(-2.6083560372141535, 1e-14)),
+    CX(cx_acos, {5.977084626109782, 0.031216641221516794}, near(0.0052973348649031138, 1e-14),
+       near(-2.4740219283655834, 1e-14)),
+    CX(cx_acos, {2.448046642044296e+26, 0.18002339201384662}, near(-6.1232339956632283e-17, 1e-14),
+       near(-61.455650015996374, 1e-14)),
     // Beyond 2^53 the quotient's imaginary part, and the sign of the result,
     // are kept; the small part is log1p's (it was 0).
     CX(cx_atan, {1, 1e17}, near(kHalfPi, 1e-15), near(1.0000000000000001e-17, 4e-15)),

@@ -329,6 +329,9 @@ def cancelling_points(fn, rng):
             grow = _sign(rng) * _log_uniform(rng, 1, math.log10(710))
             other = rng.uniform(-math.pi, math.pi) if k % 3 else _sign(rng) * _log_uniform(rng, -8, 3)
             points.append((other, grow) if fn == "tan" else (grow, other))
+        for _ in range(80):  # either side of 2.75, where the careful small part starts
+            grow, other = _sign(rng) * rng.uniform(2.5, 4), rng.uniform(-4, 4)
+            points.append((other, grow) if fn == "tan" else (grow, other))
     elif fn in ("log", "log10"):
         for k in range(120):
             t = rng.uniform(-math.pi, math.pi)
@@ -347,6 +350,13 @@ def cancelling_points(fn, rng):
         for _ in range(20):  # near zero, the parts far apart in size
             points.append((_sign(rng) * _log_uniform(rng, -300, -20),
                            _sign(rng) * _log_uniform(rng, -300, -20)))
+        if fn == "acos":  # a small real part: near z = 1, and the wedge around the ray z > 1
+            for _ in range(40):
+                r, t = _log_uniform(rng, -16, -2), rng.uniform(-math.pi, math.pi)
+                points.append((1 + r * math.cos(t), r * math.sin(t)))
+            for _ in range(80):
+                x = _log_uniform(rng, 0, 1)
+                points.append((x, _sign(rng) * x * 10.0 ** -rng.uniform(0.8, 3)))
         if fn in ("atan", "atanh"):  # large |z|: the small part is about 1/z's
             for _ in range(80):
                 r, t = _log_uniform(rng, 8, 305), rng.uniform(-math.pi, math.pi)
@@ -415,8 +425,10 @@ def operator_points(fn, rng):
 # plainly wrong, or (cx_cosh(800 + 0i), cx_sinh(±800 + 1i)) where the exact
 # value itself overflows and the point stays out.
 FIXED_POINTS = {
-    "tanh": [(-737.6086, 0.3734), (34.93, -103.43)],
-    "tan": [(-0.2587, 756.1978), (0.7, 20.0)],
+    "tanh": [(-737.6086, 0.3734), (34.93, -103.43), (-3.6807328770451875, -1.9924262438007512)],
+    "tan": [(-0.2587, 756.1978), (0.7, 20.0), (-0.5253662469894689, 3.422322972909431)],
+    "acos": [(5.977084626109782, 0.031216641221516794), (6.43484877270392, 0.02356837596312474),
+             (6.812442793009104, 0.41234997603242685)],
     "sinh": [(710.2150, -2.8952), (800.0, 1.0), (-800.0, 1.0)],
     "cosh": [(800.0, 0.0), (800.0, -0.0)],
     "sin": [(0.8690, -710.6456)],
@@ -787,6 +799,16 @@ def further(now, before):
     return now[2] > before[2] + 2
 
 
+def regressed(r):
+    """Whether a measured result is further from the true value than its
+    formula in doubles (further) and no nearer the formula's exact value: a
+    careful step brings the formula nearer its exact value, which moves it
+    from the true value where the formula itself is off (the arccosine's
+    constant 1.5707963267948966 next to z = 1)."""
+    nearer = r["c"][0] == "ok" and (r["c0"][0] != "ok" or r["c"][2] < r["c0"][2])
+    return further(r["a"], r["a0"]) and not nearer
+
+
 PLAIN = 2.0 ** 32  # beyond this many ulps in norm a result is plainly wrong
 
 # What --wrong lists: parts beyond this many ulps (--over), judged against the
@@ -1110,7 +1132,7 @@ def classify(results, plots_by_fn):
         row[reason or "same"] += 1
         if reason == "region" and r["status"] == "ok" and not plainly_wrong(r["c0"]):
             row["region_fine"] += 1
-        if reason in CHECKED_REASONS and r["status"] == "ok" and further(r["a"], r["a0"]):
+        if reason in CHECKED_REASONS and r["status"] == "ok" and regressed(r):
             row["further"] += 1
         if r["status"] == "ok" and not r["zero_signs"]:
             row["zero_signs"] += 1
@@ -1941,8 +1963,9 @@ def check(results_by_fn, case_results, plots_by_fn, parts_held=()):
        differs where that evaluation took an intermediate out of range, met
        the C library's exp, cosh or sinh overflowing, or passed a guarded
        region; no result of a region or of such an overflow is further from
-       the true value than before (by more than its last bit), and no zero
-       of the formula loses its sign.
+       the true value than before (by more than its last bit) unless it is
+       nearer its formula's exact value, and no zero of the formula loses
+       its sign.
     3. No result that differs from its formula in doubles is plainly wrong
        in norm against its formula (column c), apart from the points where
        the formula itself is plainly wrong; cx_gamma, whose own formula is
@@ -1973,7 +1996,7 @@ def check(results_by_fn, case_results, plots_by_fn, parts_held=()):
             fail("unexplained: " + where)
         if r["status"] != "ok":
             continue
-        if r["reason"] in CHECKED_REASONS and further(r["a"], r["a0"]):
+        if r["reason"] in CHECKED_REASONS and regressed(r):
             fail("further from the true value (%s): %s" % (r["reason"], where))
         if not r["zero_signs"]:
             fail("a zero lost its sign: " + where)

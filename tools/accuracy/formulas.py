@@ -522,12 +522,12 @@ REGION_TESTS = [
      "0 < |Re z| < 2^-9: the real part of e^z − e^−z as cos y·2 sinh x"),
     ("cosh_of", "small Re z", lambda v: small_real_part(v.z) and v.z.im != 0,
      "0 < |Re z| < 2^-9, Im z ≠ 0: the imaginary part of e^z + e^−z as sin y·2 sinh x"),
-    ("cx_tan", "large Im z", lambda v: v.z.im != 0 and 4 <= abs(v.z.im) <= DBL_MAX,
-     "4 ≤ |Im z|: the real part sin x cos x (cosh² y − sinh² y)/|cos z|² as "
+    ("cx_tan", "large Im z", lambda v: v.z.im != 0 and 2.75 <= abs(v.z.im) <= DBL_MAX,
+     "2.75 ≤ |Im z|: the real part sin x cos x (cosh² y − sinh² y)/|cos z|² as "
      "sin x cos x/|cos z|²; beyond |Im z| = 512, where the parts are ±0 and ±1, "
      "evaluated at ±512"),
-    ("cx_tanh", "large Re z", lambda v: v.z.im != 0 and 4 <= abs(v.z.re) <= DBL_MAX,
-     "4 ≤ |Re z|: the imaginary part sin y cos y (cosh² x − sinh² x)/|cosh z|² as "
+    ("cx_tanh", "large Re z", lambda v: v.z.im != 0 and 2.75 <= abs(v.z.re) <= DBL_MAX,
+     "2.75 ≤ |Re z|: the imaginary part sin y cos y (cosh² x − sinh² x)/|cosh z|² as "
      "sin y cos y/|cosh z|²; beyond |Re z| = 512 evaluated at ±512"),
     ("asin_of", "next to [-1, 1]", lambda v: asin_steps(v.z.re, v.z.im)[0],
      "Im z² < 2^-16 Re(1 − z²) (|Im asin z| below about 2^-8), both parts of z below 2^-8, or "
@@ -538,6 +538,11 @@ REGION_TESTS = [
     ("asin_of", "cancelling half-plane", lambda v: asin_steps(v.z.re, v.z.im)[2],
      "Im z > 0 (or the negative real axis) and |Re z| + |Im z| > 8: iz + √(1 − z²) taken "
      "as 1/(√(1 − z²) − iz)"),
+    ("cx_acos", "small real part", lambda v: finite(v.z) and abs(1.5707963267948966 - v.a.re) < 0.125,
+     "the real part below 1/8 (Re z > 0.99, |Im z| < 0.126 Re z): h − Re asin z as "
+     "atan2(Re g, Im g) − (π/2 − h), g = iz + √(1 − z²) (the arcsine's real part π/2 − "
+     "atan2(Re g, Im g) to twice the precision), √(1 − z²) from its parts and 1 − x² + y² "
+     "from exact squares, g as 1/(√(1 − z²) − iz) where Im z > 0; +0 where Re g = 0"),
     ("atan_of", "|q| near 1", lambda v: finite(v.z) and quotient_near_one(v.u.re, v.u.re + 1, v.u.im + 0),
      "|4u| < 2^-5 |1 + iz|², iz = (u, v): log|q| as log1p(−4u/|1 + iz|²)/2; from "
      "|Im z| = 2^53 the quotient's imaginary numerator as −2v"),
@@ -717,8 +722,8 @@ def F_asin(A, z):
 
 def F_acos(A, z):
     """The script's arccosine: (1.5707963267948966 - a.re, 0 - a.im), a = asin z."""
-    regions(A, "cx_acos", z=z)
     a = F_asin(A, z)
+    regions(A, "cx_acos", z=z, a=a)
     return (A.sub(A.of(1.5707963267948966), a[0]), A.sub(A.of(0.0), a[1]))
 
 
