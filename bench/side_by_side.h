@@ -203,6 +203,10 @@ enum OperandKind {
     GAMMA_REAL_LEFT,   // real, -8 <= x < 0.5, not integral, |x| >= 1/64
     TEXT,              // parts +-[1, 10) x 10^e, e in -6..7: fixed and exponent forms
     REAL,              // +-[0.5, 4] + 0i
+    MUL_CANCEL,        // z as PLANE; w such that a part of z w cancels to about 2^-30 of its first product
+    DIV_CANCEL,        // the same for a part of z / w's numerator
+    BEYOND,            // z, w: parts +-[0.5, 4] x 1e200: products and divisor beyond the double range
+    REALS,             // z, w: +-[0.5, 4] + 0i
     OPERAND_KINDS
 };
 
@@ -284,7 +288,7 @@ struct Row {
     RowNote note;
     Loop loop[3];        // before, now, and the peer where there is one
     const void* context[3];
-    int ordinary;        // GROUP_PATHS: the index of the function's first ordinary row
+    int ordinary;        // GROUP_PATHS, and an operator's careful rows: the index of its ordinary row
 };
 
 Row* AddRow(RowGroup group, const char* key, const char* name, const char* inputs, RowNote note);
