@@ -117,7 +117,7 @@ inline bool cx_mul_plain_to(Complex* left, const Complex* right)
 {
 #if defined(__SSE2__)
     lanes::Result r = lanes::mul(left, right);
-    if (__builtin_expect(!lanes::quick(r), 0) && !lanes::plain(r, left, right, kSquare))
+    if (__builtin_expect(!lanes::quick(r), 0) && !lanes::plain_product(left, right, kSquare))
         return false;
     lanes::store(left, r.value);
     return true;
@@ -138,7 +138,7 @@ inline bool cx_div_plain_to(Complex* left, const Complex* right)
 {
 #if defined(__SSE2__)
     lanes::Result r = lanes::div(left, right);
-    if (__builtin_expect(!lanes::quick(r), 0) && !lanes::plain(r, left, right, kSquare))
+    if (__builtin_expect(!lanes::quick_quotient(r), 0) && !lanes::plain_quotient(left, right, kSquare))
         return false;
     lanes::store(left, r.value);
     return true;
@@ -187,7 +187,7 @@ inline Complex cx_div(Complex p, Complex q)
 {
 #if defined(__SSE2__)
     lanes::Result r = lanes::div(p, q);
-    if (__builtin_expect(lanes::quick(r), 1) || lanes::plain(r, p, q, kSquare))
+    if (__builtin_expect(lanes::quick_quotient(r), 1) || lanes::plain(r, p, q, kSquare))
         return lanes::complex(r.value);
     return cx_div_careful(p, q);
 #else

@@ -115,7 +115,7 @@ inline bool none_out(__m128i in, __m128i cancel)
 struct Result {
     __m128d value;
     __m128d sum, term;  // each part's sum of two products, and its first product
-    __m128d divisor;    // the quotient's cc + dd in both lanes; the product's sum again
+    __m128d divisor;    // the quotient's cc + dd in both lanes (the product has none: its sum)
 };
 
 // The magnitudes' bits doubled, the sign shifted out. A shift, where a mask
@@ -124,37 +124,58 @@ struct Result {
 // them absolutely).
 inline __m128i doubled(__m128d v) { return _mm_slli_epi64(_mm_castpd_si128(v), 1); }
 
-// All ones in the high 32 bits of a lane whose value (doubled) is below
-// 2^-960 or not finite; zeros in the low 32 bits. One signed compare of the
-// biased high words tests both ends.
-inline __m128i outside(__m128i doubled)
+// The bottom of the quick tests' range, and its span up to the infinities,
+// in doubled high words: 2 * ((1023 - 960) << 20) and 2 * (2047 << 20).
+constexpr uint32_t kQuickBottom = (1023u - 960u) << 21, kQuickSpan = (2047u - (1023u - 960u)) << 21;
+
+// All ones in each 32-bit lane of words, doubled high words of doubles,
+// whose double is below 2^-960 or not finite: one signed compare of the
+// biased words tests both ends. Lanes where limit is INT32_MAX are never
+// outside.
+inline __m128i outside(__m128i words, __m128i limit)
 {
-    const uint32_t bottom = (1023u - 960u) << 21, span = (2047u - (1023u - 960u)) << 21;
-    const int32_t last = static_cast<int32_t>(span + 0x7fffffffu);  // the last biased word inside
-    __m128i biased = _mm_sub_epi32(doubled, _mm_set1_epi32(static_cast<int32_t>(bottom + 0x80000000u)));
-    return _mm_cmpgt_epi32(biased, _mm_set_epi32(last, INT32_MAX, last, INT32_MAX));
+    __m128i biased = _mm_sub_epi32(words, _mm_set1_epi32(static_cast<int32_t>(kQuickBottom + 0x80000000u)));
+    return _mm_cmpgt_epi32(biased, limit);
+}
+
+// The last biased word inside, the limit of outside().
+constexpr int32_t kQuickLast = static_cast<int32_t>(kQuickSpan + 0x7fffffffu);
+
+// All ones in the high 32 bits of a lane where sum cancels term, from their
+// doubled bits s and t, for a finite sum that is not zero: the high 32 bits
+// of 2 bits|t| - 2 bits|s| above (kCancel << 21) + 1 is the high 32 bits of
+// bits|t| - bits|s| above kCancel << 20, cancels(). Doubled bits of a
+// finite term and of such a sum differ by less than 2^63 (a nonzero sum of
+// two products is at least 2^-56 of the larger); a sum 2^1024 times its term
+// or more wraps and reads as cancelling, and the careful path decides it
+// again.
+inline __m128i cancelling_doubled(__m128i s, __m128i t)
+{
+    const int32_t apart = (kCancel << 21) + 1;
+    return _mm_cmpgt_epi32(_mm_sub_epi64(t, s), _mm_set_epi32(apart, INT32_MAX, apart, INT32_MAX));
 }
 
 // Whether the plain result is right, decided from the results alone: each
-// part's sum and the divisor finite and at least 2^-960, and no part
-// cancelling. A product or square that overflowed leaves a sum that is not
-// finite; one that underflowed lies below a quarter ulp of the other term,
-// which the sum then rounds to, in doubles as wide: the plain evaluation is
-// the wide one. The cancellation is cancels() on the doubled bits: the
-// high 32 bits of 2 bits|t| - 2 bits|s| above (kCancel << 21) + 1 is the
-// high 32 bits of bits|t| - bits|s| above kCancel << 20. Doubled bits of a
-// finite term and of a sum that is finite and not zero differ by less than
-// 2^63 (such a sum of two products is at least 2^-56 of the larger); a sum
-// 2^1024 times its term or more wraps and reads as cancelling, and the
-// careful path decides it again. Ordinary operands pass with one branch; a
-// zero or subnormal part of a result takes the careful path.
+// part's sum (and the quotient's divisor) finite and at least 2^-960, and
+// no part cancelling. A product or square that overflowed leaves a sum that
+// is not finite; one that underflowed lies below a quarter ulp of the other
+// term, which the sum then rounds to, in doubles as wide: the plain
+// evaluation is the wide one. Ordinary operands pass with one branch; a zero
+// or subnormal part of a result goes to the full test.
 inline bool quick(const Result& r)
 {
     __m128i s = doubled(r.sum), t = doubled(r.term);
-    const int32_t apart = (kCancel << 21) + 1;
-    __m128i cancel = _mm_cmpgt_epi32(_mm_sub_epi64(t, s), _mm_set_epi32(apart, INT32_MAX, apart, INT32_MAX));
-    __m128i bad = _mm_or_si128(_mm_or_si128(outside(s), outside(doubled(r.divisor))), cancel);
-    return _mm_movemask_pd(_mm_castsi128_pd(bad)) == 0;
+    __m128i range = outside(s, _mm_set_epi32(kQuickLast, INT32_MAX, kQuickLast, INT32_MAX));
+    return _mm_movemask_pd(_mm_castsi128_pd(_mm_or_si128(range, cancelling_doubled(s, t)))) == 0;
+}
+
+// The same for the quotient: the divisor's high words beside the sums'.
+inline bool quick_quotient(const Result& r)
+{
+    __m128i s = doubled(r.sum), t = doubled(r.term);
+    __m128 words = _mm_shuffle_ps(_mm_castsi128_ps(doubled(r.divisor)), _mm_castsi128_ps(s), _MM_SHUFFLE(3, 1, 3, 1));
+    __m128i range = outside(_mm_castps_si128(words), _mm_set1_epi32(kQuickLast));
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(range, cancelling_doubled(s, t)))) == 0;
 }
 
 // Which parts of a result cancel, as cancels() decides, for any values:
@@ -169,12 +190,26 @@ inline int cancelling(const Result& r)
 
 // Whether the plain result is right, decided from the operands: every part
 // zero or tame for k, and no part cancelling. The test for the results the
-// quick one leaves, a zero part of an operand among them (real operands);
-// the operands are read again, so that nothing of them waits in registers
-// on the quick path.
-inline bool plain(const Result& r, const ComplexOf<double>* p, const ComplexOf<double>* q, int k)
+// quick one leaves, a zero part of an operand among them (real operands).
+// The operands are read again whole and the sums formed again from them, a
+// difference beside a sum, so that nothing of the quick path, not even a
+// constant, waits in a register for this one.
+inline bool plain_product(const ComplexOf<double>* p, const ComplexOf<double>* q, int k)
 {
-    return tame(_mm_loadu_pd(&p->re), _mm_loadu_pd(&q->re), k) && cancelling(r) == 0;
+    __m128d P = _mm_loadu_pd(&p->re), Q = _mm_loadu_pd(&q->re);
+    __m128d X = _mm_mul_pd(_mm_unpacklo_pd(P, P), Q);                          // (ac, ad)
+    __m128d Y = _mm_mul_pd(_mm_unpackhi_pd(P, P), _mm_shuffle_pd(Q, Q, 1));    // (bd, bc)
+    __m128d S = _mm_move_sd(_mm_add_pd(X, Y), _mm_sub_pd(X, Y));              // (ac - bd, ad + bc)
+    return tame(P, Q, k) && cancelling(Result{S, S, X, S}) == 0;
+}
+
+inline bool plain_quotient(const ComplexOf<double>* p, const ComplexOf<double>* q, int k)
+{
+    __m128d P = _mm_loadu_pd(&p->re), Q = _mm_loadu_pd(&q->re);
+    __m128d X = _mm_mul_pd(P, _mm_unpacklo_pd(Q, Q));                          // (ac, bc)
+    __m128d Y = _mm_mul_pd(_mm_shuffle_pd(P, P, 1), _mm_unpackhi_pd(Q, Q));    // (bd, ad)
+    __m128d N = _mm_move_sd(_mm_sub_pd(X, Y), _mm_add_pd(X, Y));              // (ac + bd, bc - ad)
+    return tame(P, Q, k) && cancelling(Result{N, N, X, N}) == 0;
 }
 
 inline bool plain(const Result& r, ComplexOf<double> p, ComplexOf<double> q, int k)
