@@ -7,13 +7,6 @@
 # intermediates). libgcc and libstdc++ are linked in: the DLL may import only
 # what every Windows has, KERNEL32.dll and msvcrt.dll. Never -ffast-math:
 # signed zeros and NaN are results.
-#
-# The stack is kept at the 4-byte alignment of the Windows x86 ABI, which is
-# all the runtime's calls bring: mingw's GCC realigns the stack in every
-# function that needs more (-mstackrealign is its default), so keeping 16
-# bytes at each call, GCC's default, only made a function that calls another
-# realign its frame too (the operators' fast paths, whose careful paths are
-# calls: an and of the stack pointer and a frame on every * and /).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 
@@ -26,7 +19,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -mpreferred-stack-boundary=2")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mpreferred-stack-boundary=2")
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
