@@ -38,7 +38,7 @@ static bool cancels(Wide sum, Wide term)
     if (sum.m == 0)
         return true;
     int binades = term.e - sum.e;
-    if (binades > 2048 || binades < -2048)
+    if (binades > 1024 || binades < -1024)  // decided, and kept within int64_t below
         return binades > 0;
     const uint64_t fraction = (1ull << 52) - 1;
     int64_t d = static_cast<int64_t>(binades) * (int64_t{1} << 52) +
