@@ -464,7 +464,8 @@ bool Merge(const char* files)
 // ---- the table ----------------------------------------------------------------
 
 const char* const groupTitles[ROW_GROUPS] = {
-    "Operators: the type's sixteen slots (the left operand copied, the slot called)",
+    ("Operators: the type's sixteen slots (the left operand copied, the slot called), then * and / on\n"
+     "their careful paths (now/ord.: now against the slot's ordinary row)"),
     "Conversions and storage handlers",
     "Text form: ConvertOut to text, against two snprintf(\"%g\") of the parts (peer)",
     "Script calls: FunctionDispatch, the stand-in runtime's services, the result copied out",
@@ -495,14 +496,21 @@ const char* NoteText(RowNote note)
     return "";
 }
 
+// The goals read the ordinary rows; an operator's careful rows are timed
+// beside its ordinary row, not against the earlier build.
 bool Judged(const Row& row)
 {
+    if (row.group == GROUP_OPERATORS && row.ordinary >= 0)
+        return false;
 #if defined(_WIN32)
     return row.note == NOTE_NONE;
 #else
     return row.note != NOTE_EXCEPTION;
 #endif
 }
+
+// The column now/ord.: where the group has rows timed beside an ordinary one.
+bool Beside(int group) { return group == GROUP_PATHS || group == GROUP_OPERATORS; }
 
 void PrintTable(const Options& o)
 {
@@ -539,7 +547,7 @@ void PrintTable(const Options& o)
             printf(" %9s %8s %21s", "peer ns", "bef/peer", "now/peer           ");
         if (g == GROUP_TEXT && runs > 1)
             printf(" %11s", "runs      ");
-        if (g == GROUP_PATHS)
+        if (Beside(g))
             printf(" %8s", "now/ord.");
         if (math)
             printf(" %9s %21s %9s %9s", "C ns", "now/C               ", "floor ns", "now/floor");
@@ -561,7 +569,7 @@ void PrintTable(const Options& o)
                 if (runs > 1)
                     RunCells(RunRatios(best[i][1], best[i][2]));
             }
-            if (g == GROUP_PATHS) {
+            if (Beside(g)) {
                 double ordinary = row.ordinary >= 0 && measured[row.ordinary]
                                       ? Median(best[row.ordinary][1], rounds)
                                       : 0;
@@ -741,7 +749,7 @@ int Main(int argc, char** argv)
     // exist because the plain formula lost the result there.
     int differ = 0;
     for (int i = 0; i < rowCount; i++)
-        differ += measured[i] && !sameBits[i] && rows[i].group != GROUP_PATHS;
+        differ += measured[i] && !sameBits[i] && rows[i].group != GROUP_PATHS && rows[i].ordinary < 0;
     if (differ)
         printf("%d rows on ordinary inputs gave different result bits on the two builds\n", differ);
     return 0;

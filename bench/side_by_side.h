@@ -203,6 +203,10 @@ enum OperandKind {
     GAMMA_REAL_LEFT,   // real, -8 <= x < 0.5, not integral, |x| >= 1/64
     TEXT,              // parts +-[1, 10) x 10^e, e in -6..7: fixed and exponent forms
     REAL,              // +-[0.5, 4] + 0i
+    MUL_CANCEL,        // z as PLANE; w such that a part of z w cancels to about 2^-30 of its first product
+    DIV_CANCEL,        // the same for a part of z / w's numerator
+    BEYOND,            // z, w: parts +-[0.5, 4] x 1e200: products and divisor beyond the double range
+    REALS,             // z, w: +-[0.5, 4] + 0i
     OPERAND_KINDS
 };
 
@@ -289,7 +293,7 @@ struct Row {
     RowNote note;
     Loop loop[4];        // before, now, and where there is one the peer and the floor
     const void* context[4];
-    int ordinary;        // GROUP_PATHS: the index of the function's first ordinary row
+    int ordinary;        // GROUP_PATHS, and an operator's careful rows: the index of its ordinary row
     const char* floor;   // the floor's real-function calls a call, "2 exp, 1 sin, 1 cos"; or null
 };
 

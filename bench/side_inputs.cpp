@@ -60,6 +60,8 @@ void Make(OperandKind kind)
         "parts +-0.5..4",        "z plane, w +-0.5..2", "z plane, w real +-0.5..3",
         "0.5<=re<=8, |im|<=6",   "-6<=re<0.5, |im|<=6", "real 0.5<=x<=20",
         "real -8<=x<0.5",        "+-[1,10)x10^(-6..7)", "real +-0.5..4",
+        "a part cancels to 2^-30",   "a numerator cancels to 2^-30", "parts +-0.5..4 x 1e200",
+        "real z, real w",
     };
     set.label = labels[kind];
     for (int i = 0; i < INPUTS; i++) {
@@ -74,6 +76,23 @@ void Make(OperandKind kind)
         case GAMMA_REAL_LEFT: z = {Off(g, -8, 0.5), 0}; break;
         case TEXT: z = {Decimal(g), Decimal(g)}; break;
         case REAL: z = {g.Signed(0.5, 4), 0}; break;
+        case MUL_CANCEL:
+        case DIV_CANCEL: {
+            // d such that ac - bd (ad + bc) or ac + bd (bc - ad) keeps about 2^-30 of ac (ad, bc)
+            double a = z.re, b = z.im, c = w.re, eta = g.Signed(1, 2) * 0x1p-30;
+            bool re = i % 2 == 0;
+            double d = kind == MUL_CANCEL ? (re ? a * c / b : -b * c / a) : (re ? -a * c / b : b * c / a);
+            w.im = d * (1 + eta);
+            break;
+        }
+        case BEYOND:
+            z = {z.re * 1e200, z.im * 1e200};
+            w = {w.re * 1e200, w.im * 1e200};
+            break;
+        case REALS:
+            z.im = 0;
+            w.im = 0;
+            break;
         case OPERAND_KINDS: break;
         }
         set.z[i] = z;

@@ -99,8 +99,10 @@ enum { FUNCTION_ROWS = sizeof functionRows / sizeof functionRows[0] };
 // growing part of exp, sinh, cosh, tanh and Gamma is the real one, of sin,
 // cos and tan the imaginary one, the other part uniform in [-2, 2)), the
 // angle within [from, to) half turns. The exponent w of cx_pow is wre + wim i.
-// Each row's inputs come from a seed of its key.
-enum Shape { RING, PARTS };
+// For CANCEL, parts of z and w within +-[0.5, 4], w's imaginary part such
+// that a part of z w (or of z / w's numerator) keeps 2^-lo .. 2^-hi of its
+// first product. Each row's inputs come from a seed of its key.
+enum Shape { RING, PARTS, CANCEL };
 
 struct PathRow {
     const char* key;
@@ -169,6 +171,8 @@ const PathRow pathRows[] = {
     {"path.gamma.wide", "cx_gamma, wide", MATH_GAMMA, "re 0.5..3, |Im z| 100..200", PARTS, 0, 100, 200, 0, 0},
     {"path.mul.big", "cx_mul, wide", MATH_MUL, "|z|, |w| 1e200..1e201", RING, 0, big, 10 * big, -1, 1},
     {"path.div.big", "cx_div, wide", MATH_DIV, "|z|, |w| 1e200..1e201", RING, 0, big, 10 * big, -1, 1},
+    {"path.mul.cancel", "cx_mul, careful", MATH_MUL, "a part cancels to 2^-10..2^-50", CANCEL, 0, 10, 50, 0, 0},
+    {"path.div.cancel", "cx_div, careful", MATH_DIV, "a part cancels to 2^-10..2^-50", CANCEL, 0, 10, 50, 0, 0},
 };
 enum { PATH_ROWS = sizeof pathRows / sizeof pathRows[0] };
 
@@ -204,7 +208,9 @@ void MakePathInputs(int row)
     Generator g{Seed(p.key)};
     for (int i = 0; i < INPUTS; i++) {
         MathParts z;
-        if (p.shape == RING) {
+        if (p.shape == CANCEL) {
+            z = {g.Sign() * (0.5 + 3.5 * g.Unit()), g.Sign() * (0.5 + 3.5 * g.Unit())};
+        } else if (p.shape == RING) {
             double r = g.LogUniform(p.lo, p.hi), t = M_PI * (p.from + (p.to - p.from) * g.Unit());
             z = {p.centre + r * cos(t), p.centreIm + r * sin(t)};
         } else if (p.fn == MATH_SIN || p.fn == MATH_COS || p.fn == MATH_TAN) {
@@ -217,7 +223,13 @@ void MakePathInputs(int row)
             z = {g.Sign() * g.LogUniform(p.lo, p.hi), 4 * g.Unit() - 2};
         }
         MathParts w = {p.wre, p.wim};
-        if (p.fn == MATH_MUL || p.fn == MATH_DIV) {
+        if (p.shape == CANCEL) {
+            double a = z.re, b = z.im, c = g.Sign() * (0.5 + 3.5 * g.Unit());
+            double eta = g.Sign() * ldexp(1, -(int)(p.lo + (p.hi - p.lo) * g.Unit()));
+            bool re = i % 2 == 0;
+            double d = p.fn == MATH_MUL ? (re ? a * c / b : -b * c / a) : (re ? -a * c / b : b * c / a);
+            w = {c, d * (1 + eta)};
+        } else if (p.fn == MATH_MUL || p.fn == MATH_DIV) {
             double r = g.LogUniform(p.lo, p.hi), t = M_PI * (2 * g.Unit() - 1);
             w = {r * cos(t), r * sin(t)};
         }

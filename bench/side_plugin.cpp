@@ -310,8 +310,26 @@ const char* const operatorKeys[16] = {
 
 OperatorContext operatorContexts[2][16];
 
+// The careful paths of * and /, each beside its slot's ordinary row: a part
+// that cancels (the exact products), parts beyond the double range (carried
+// wide), and real operands, whose zero parts the quick test leaves to the
+// careful path.
+const struct CarefulRow {
+    int slot;
+    const char* key;
+    const char* name;
+    OperandKind kind;
+} carefulRows[] = {
+    {2, "op.2.cancel", "MulBy, careful", MUL_CANCEL}, {2, "op.2.wide", "MulBy, wide", BEYOND},
+    {2, "op.2.real", "MulBy, zero parts", REALS},     {3, "op.3.cancel", "DivBy, careful", DIV_CANCEL},
+    {3, "op.3.wide", "DivBy, wide", BEYOND},          {3, "op.3.real", "DivBy, zero parts", REALS},
+};
+enum { CAREFUL_ROWS = sizeof carefulRows / sizeof carefulRows[0] };
+OperatorContext carefulContexts[2][CAREFUL_ROWS];
+
 void AddOperatorRows()
 {
+    int first = -1;
     for (int slot = 0; slot < 16; slot++) {
         bool refused = (slot >= 4 && slot <= 7) || slot >= 10;
         Row* row = AddRow(GROUP_OPERATORS, operatorKeys[slot], operatorNames[slot],
@@ -321,6 +339,19 @@ void AddOperatorRows()
             row->loop[s] = refused ? RefusedOperatorLoop : OperatorLoop;
             row->context[s] = &operatorContexts[s][slot];
         }
+        if (slot == 0)
+            first = row->index;
+    }
+    for (int c = 0; c < CAREFUL_ROWS; c++) {
+        const CarefulRow& entry = carefulRows[c];
+        const Operands& in = OperandsOf(entry.kind);
+        Row* row = AddRow(GROUP_OPERATORS, entry.key, entry.name, in.label, NOTE_NONE);
+        for (int s = 0; s < 2; s++) {
+            carefulContexts[s][c] = {sides[s].table.operators[entry.slot], &in};
+            row->loop[s] = OperatorLoop;
+            row->context[s] = &carefulContexts[s][c];
+        }
+        row->ordinary = first + entry.slot;
     }
 }
 

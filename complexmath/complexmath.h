@@ -97,9 +97,10 @@ Complex cx_atanh(Complex z);
 Complex cx_proj(Complex z);
 Complex cx_gamma(Complex z);
 
-// The product and quotient in place, the careful way: carried wide beyond
-// the fast path's range, and a part whose two terms cancel taken from the
-// exact products.
+// The product and quotient the careful way, for any operands: the plain
+// evaluation's bits wherever that is right, a part whose two terms cancel
+// taken from the exact products, and intermediates carried wide beyond the
+// double range. The inline ones below call them where their tests decline.
 [[gnu::cold]] void cx_mul_careful(Complex* left, const Complex* right);
 [[gnu::cold]] void cx_div_careful(Complex* left, const Complex* right);
 [[gnu::cold]] Complex cx_mul_careful(Complex p, Complex q);
@@ -116,7 +117,7 @@ inline bool cx_mul_plain_to(Complex* left, const Complex* right)
 {
 #if defined(__SSE2__)
     lanes::Result r = lanes::mul(left, right);
-    if (!lanes::quick(r, kSquare) && !lanes::plain(r, kSquare))
+    if (__builtin_expect(!lanes::quick(r), 0) && !lanes::plain_product(left, right, kSquare))
         return false;
     lanes::store(left, r.value);
     return true;
@@ -137,7 +138,7 @@ inline bool cx_div_plain_to(Complex* left, const Complex* right)
 {
 #if defined(__SSE2__)
     lanes::Result r = lanes::div(left, right);
-    if (!lanes::quick(r, kSquare) && !lanes::plain(r, kSquare))
+    if (__builtin_expect(!lanes::quick_quotient(r), 0) && !lanes::plain_quotient(left, right, kSquare))
         return false;
     lanes::store(left, r.value);
     return true;
@@ -172,7 +173,7 @@ inline Complex cx_mul(Complex p, Complex q)
 {
 #if defined(__SSE2__)
     lanes::Result r = lanes::mul(p, q);
-    if (lanes::quick(r, kSquare) || lanes::plain(r, kSquare))
+    if (__builtin_expect(lanes::quick(r), 1) || lanes::plain(r, p, q, kSquare))
         return lanes::complex(r.value);
     return cx_mul_careful(p, q);
 #else
@@ -186,7 +187,7 @@ inline Complex cx_div(Complex p, Complex q)
 {
 #if defined(__SSE2__)
     lanes::Result r = lanes::div(p, q);
-    if (lanes::quick(r, kSquare) || lanes::plain(r, kSquare))
+    if (__builtin_expect(lanes::quick_quotient(r), 1) || lanes::plain(r, p, q, kSquare))
         return lanes::complex(r.value);
     return cx_div_careful(p, q);
 #else

@@ -76,6 +76,90 @@ TEST_F(Operators, CancellingPartsFromExactProducts)
     }
 }
 
+// Distance in ulps between two finite doubles (0 for -0 against +0).
+static uint64_t UlpsApart(double a, double b)
+{
+    auto ordered = [](double x) {
+        int64_t i;
+        memcpy(&i, &x, sizeof i);
+        return i < 0 ? INT64_MIN - i : i;
+    };
+    int64_t i = ordered(a), j = ordered(b);
+    return i > j ? (uint64_t)i - (uint64_t)j : (uint64_t)j - (uint64_t)i;
+}
+
+// Parts whose sum lies 9 to 12 binades below their first product, where
+// the plain evaluation stood until the switch moved: it left them 1,215 to
+// 3,788 ulps off. Each part within 2^10 ulps of the exact value (mpmath's,
+// rounded to a double), in doubles and carried wide (parts beyond 2^500).
+TEST_F(Operators, PartsJustAboveTheOldSwitchWithin1024Ulps)
+{
+    static const struct {
+        int slot;
+        Complex left, right, exact;
+    } cases[] = {
+        {2, {0x1.9ffd7079c76f5p-9, -0x1.386428177d287p+3}, {-0x1.f19e5c6e48e9fp-10, 0x1.4b3c63e0a717bp-21},
+         {-0x1.afccc6d33d3fdp-30, 0x1.2f9dda52b4452p-6}},  // re 3,075 ulps off
+        {2, {-0x1.8645aabc08593p+597, -0x1.a1d89528bf3d0p+593}, {-0x1.1d69c30c3cfaap-2, -0x1.0a82121385d2bp+2},
+         {0x1.d7286e84e8349p+583, 0x1.981c8914fcd72p+599}},  // re 3,255
+        {2, {-0x1.3f82b911575b6p-5, 0x1.a64be7fed8056p-3}, {-0x1.61fd37d26798ep+6, -0x1.d3b2a47e91d44p+8},
+         {0x1.8f900e83bae66p+6, -0x1.af91985b48dfap-8}},  // im 3,578
+        {2, {-0x1.8dcee7e765ba2p+603, -0x1.34ec36027f243p+592}, {-0x1.0189ffaea92a4p-2, 0x1.901cea37fb783p-14},
+         {0x1.90332b9f92676p+601, -0x1.8734d0dc477f8p+578}},  // im 2,040
+        {3, {0x1.a460b9b8105a9p-1, -0x1.6cdf56aa8db20p-1}, {0x1.4c7497db125d6p+7, 0x1.7f33542295d23p+7},
+         {-0x1.fc6adee37c077p-21, -0x1.18e3f401f52c6p-8}},  // re 3,788
+        {3, {-0x1.372a9e393fa7ep+594, -0x1.6a2d277c65834p+608}, {0x1.d41a17d91b472p-8, -0x1.91f9d3f9a0a7ap-22},
+         {-0x1.55ee3f734f8e3p+590, -0x1.8c2410a1df749p+615}},  // re 1,215
+        {3, {0x1.81220e952c40dp+2, 0x1.2e00eff2ad1fbp-4}, {0x1.b3d0422355b88p+1, 0x1.55a38505414fcp-5},
+         {0x1.c475b9f3b9dabp+0, 0x1.c39c746e35f38p-18}},  // im 3,415
+        {3, {0x1.a07fb75ee54cbp-596, -0x1.0eb52e69f1ef2p-610}, {0x1.0c8cfb6c106e7p-3, -0x1.5cfc9478b04b7p-18},
+         {0x1.8d08a8ca08a5ep-593, -0x1.46de494bdac84p-619}},  // im 2,703
+    };
+    for (const auto& c : cases) {
+        Complex left = c.left;
+        table->operators[c.slot](&left, &c.right);
+        Complex value = c.slot == 2 ? cx_mul(c.left, c.right) : cx_div(c.left, c.right);
+        for (Complex got : {left, value}) {
+            EXPECT_LE(UlpsApart(got.re, c.exact.re), 1024u) << "slot " << c.slot << std::hexfloat << ": " << got.re;
+            EXPECT_LE(UlpsApart(got.im, c.exact.im), 1024u) << "slot " << c.slot << std::hexfloat << ": " << got.im;
+        }
+    }
+}
+
+// The exact products are Dekker's in doubles for parts within 2^±450, the
+// same steps on the mantissas carried wide beyond. Scaling the operands of
+// a product by 2^600 and 2^-600, or both of a quotient by 2^600, changes no
+// result, whichever way it was taken. Operands whose part cancels to 2^-6 ..
+// 2^-60 of its first product, about the switch and far beyond it.
+TEST_F(Operators, ExactProductsInDoublesAreTheWideOnes)
+{
+    uint64_t state = 0x5eed;
+    auto unit = [&state] {  // [0, 1)
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return (double)(state >> 11) * 0x1p-53;
+    };
+    auto part = [&unit] { return (unit() < 0.5 ? -1 : 1) * ldexp(1 + unit(), (int)(unit() * 40) - 20); };
+    int careful = 0;
+    for (int i = 0; i < 4000; i++) {
+        bool product = i % 2 == 0, real = i % 4 < 2;
+        double a = part(), b = part(), c = part();
+        double eta = (unit() < 0.5 ? -1 : 1) * ldexp(1, -6 - (int)(unit() * 55));
+        // d such that the real or the imaginary part of the product or quotient cancels
+        double d = (product ? (real ? a * c / b : -b * c / a) : (real ? -a * c / b : b * c / a)) * (1 + eta);
+        Complex p = {a, b}, q = {c, d};
+        Complex ps = {ldexp(a, 600), ldexp(b, 600)}, qs = {ldexp(c, product ? -600 : 600), ldexp(d, product ? -600 : 600)};
+        Complex plain = product ? cx_mul(p, q) : cx_div(p, q);
+        Complex wide = product ? cx_mul(ps, qs) : cx_div(ps, qs);
+        ASSERT_TRUE(Same(plain.re, wide.re) && Same(plain.im, wide.im))
+            << (product ? "mul " : "div ") << std::hexfloat << a << " " << b << " " << c << " " << d;
+        if (product)
+            careful += real ? cancels(a * c - b * d, a * c) : cancels(a * d + b * c, a * d);
+        else
+            careful += real ? cancels(a * c + b * d, a * c) : cancels(b * c - a * d, b * c);
+    }
+    EXPECT_GT(careful, 1500);  // most of them took the exact products
+}
+
 TEST_F(Operators, BothOperandsMayBeTheSameValue)
 {
     Complex z{1, 2};

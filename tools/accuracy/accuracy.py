@@ -418,6 +418,27 @@ def operator_points(fn, rng):
                             for _ in range(4)))
     points += [(1e200, 1e200, 1e200, 1e200), (1e-200, 1e-200, 1e-200, 1e-200),
                (1e300, -1e300, 1e-300, 1e-300)]
+    return points + switch_points(fn)
+
+
+def switch_points(fn):
+    """Operands of cx_mul and cx_div whose part sums its two products to
+    2^-13 .. 2^-7 of the first, on both sides of the switch where that part
+    is taken from the exact products instead (its plain error grows with
+    the ratio of the terms to the sum), a fifth of them carried wide. A
+    generator of their own, so that the other points stay as they were."""
+    rng = random.Random(zlib.crc32(("switch " + fn).encode()))
+    points = []
+    for k in range(400):
+        a, b, c = (_sign(rng) * _log_uniform(rng, -3, 3) for _ in range(3))
+        eta = _sign(rng) * 2.0 ** -rng.uniform(7, 13)
+        which = k % 2  # the part that cancels, as in operator_points
+        if fn == "mul":
+            d = a * c / b if which == 0 else -b * c / a
+        else:
+            d = -a * c / b if which == 0 else b * c / a
+        scale = 0 if k % 5 else rng.choice((600, -600))
+        points.append((math.ldexp(a, scale), math.ldexp(b, scale), c, d * (1 + eta)))
     return points
 
 

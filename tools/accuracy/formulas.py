@@ -31,6 +31,7 @@ offset is recognised as zero; mpmath itself has no signed zeros.
 import ctypes
 import ctypes.util
 import math
+import struct
 from fractions import Fraction
 
 import mpmath
@@ -433,10 +434,17 @@ def small(z):
     return near_zero(z, 2.0 ** -8)
 
 
+def _magnitude_bits(x):
+    return struct.unpack("<Q", struct.pack("<d", x))[0] & ~(1 << 63)
+
+
 def part_cancels(x, y):
-    """Whether the sum of the products x and y keeps less than 2^-12 of x, as the
-    product's and quotient's fast path tests it."""
-    return math.isfinite(x) and math.isfinite(y) and abs(x + y) * 2.0 ** 12 < abs(x)
+    """Whether the sum of the products x and y lies more than 8 binades below
+    x, as the product's and quotient's switch tests it: the high 32 bits of
+    the difference of the magnitudes' bits above 8 << 20."""
+    if not (math.isfinite(x) and math.isfinite(y)):
+        return False
+    return (_magnitude_bits(x) - _magnitude_bits(x + y)) >> 32 > 8 << 20
 
 
 def small_real_part(z):
@@ -561,10 +569,10 @@ REGION_TESTS = [
      "quotient's imaginary numerator as 2y"),
     ("cx_mul", "cancelling part", lambda v: part_cancels(v.z.re * v.w.re, -(v.z.im * v.w.im))
      or part_cancels(v.z.re * v.w.im, v.z.im * v.w.re),
-     "ac − bd below 2^-12 of ac, or ad + bc below 2^-12 of ad: that part from the exact products"),
+     "ac − bd more than 8 binades below ac, or ad + bc more than 8 below ad: that part from the exact products"),
     ("cx_div", "cancelling numerator", lambda v: part_cancels(v.z.re * v.w.re, v.z.im * v.w.im)
      or part_cancels(v.z.im * v.w.re, -(v.z.re * v.w.im)),
-     "ac + bd below 2^-12 of ac, or bc − ad below 2^-12 of bc: that numerator from the exact products"),
+     "ac + bd more than 8 binades below ac, or bc − ad more than 8 below bc: that numerator from the exact products"),
 ]
 REGION_KEYS = {key for key, _, _, _ in REGION_TESTS}
 
