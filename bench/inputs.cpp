@@ -43,6 +43,19 @@ bool PhaseNearQuarterTurn(Complex z, double c, double margin)
     return k != 0 && fabs(phi - k * 1.5707963267948966) < margin * 0x1p-9 * fabs(phi);
 }
 
+// Where the complex power takes its careful step (complexmath/exp_log.cpp,
+// power_doubtful): where its error bound, in ulps of the worse part, may
+// pass 2^10; here with the bound taken margin times.
+bool PowerDoubtful(Complex z, Complex w, double margin)
+{
+    double lr = log(hypot(z.re, z.im)), t = atan2(z.im, z.re);
+    double x = w.re * lr - w.im * t, y = w.re * t + w.im * lr;
+    double bx = 3 * (fabs(w.re * lr) + fabs(w.im * t)) + 2 * fabs(w.re) + fabs(x);
+    double by = 3 * (fabs(w.re * t) + fabs(w.im * lr)) + 2 * fabs(w.im) + fabs(y);
+    double c = fabs(cos(y)), s = fabs(sin(y));
+    return margin * (bx + 5 + by * fmax(c, s) / fmin(c, s)) > 1016;
+}
+
 // Where the logarithm takes the careful log|z|: |z|^2 within 2^-9 of 1.
 bool NearUnitCircle(Complex z, double margin) { return fabs(z.re * z.re + z.im * z.im - 1) < margin * 0x1p-9; }
 
@@ -80,8 +93,10 @@ InputSet Make(InputKind kind)
             break;
         case InputKind::PowComplex:
             set.label = "z plane, w |re|,|im|<=2";
-            z = {Off(g, -4, 4), Off(g, -4, 4)};
-            w = {Off(g, -2, 2), Off(g, -2, 2)};
+            do {
+                z = {Off(g, -4, 4), Off(g, -4, 4)};
+                w = {Off(g, -2, 2), Off(g, -2, 2)};
+            } while (PowerDoubtful(z, w, 2));
             break;
         case InputKind::PowReal:
             set.label = "z plane, w real |c|<=3";

@@ -190,33 +190,6 @@ static ComplexOf<T> quarter_turn(T p, int k)
     }
 }
 
-// Two-double arithmetic for the careful phase: values hi + lo with |lo| at
-// most half an ulp of hi, each operation good to about 2^-104 relative.
-static Exact dd_times(Exact x, double y)
-{
-    Exact p = two_prod(x.hi, y);
-    return two_sum(p.hi, p.lo + x.lo * y);
-}
-
-static Exact dd_mul(Exact x, Exact y)
-{
-    Exact p = two_prod(x.hi, y.hi);
-    return two_sum(p.hi, p.lo + (x.hi * y.lo + x.lo * y.hi));
-}
-
-static Exact dd_plus(Exact x, Exact y)
-{
-    Exact s = two_sum(x.hi, y.hi);
-    return two_sum(s.hi, s.lo + (x.lo + y.lo));
-}
-
-static Exact dd_over(Exact x, double y)
-{
-    double q = x.hi / y;
-    Exact p = two_prod(q, y);
-    return two_sum(q, (((x.hi - p.hi) - p.lo) + x.lo) / y);
-}
-
 /* cos u = 1 - u^2/2! (1 - u^2/(3 4) (1 - ...)), sin u = u (1 - u^2/(2 3) (1 - ...)),
    |u| <= pi/4, in two doubles: 14 factors each, the last term below 2^-110 */
 static void cos_sin_parts(double u, Exact* c, Exact* s)
@@ -441,8 +414,198 @@ template <class T>
     return {T(e.re) * r, T(e.im) * r};
 }
 
-/* z^w = exp(w log z); real w: quarter turns on the axes, else
-   r^c (cos c theta, sin c theta), r = sqrt(a^2 + b^2) and theta = atan2(b, a).
+// The careful complex power: w log z beyond double precision. log z is taken
+// apart as (J ln2/2 + g) + i (j pi/2 + u), J and j integers and g, u in two
+// doubles, so that the large products are exact. The real part X of w log z
+// is then a sum in two doubles, good to about 2^-105 of its largest term;
+// the imaginary part Y is summed in quarter turns, Y 2/pi, each term a
+// double reduced mod 4 exactly (the way of Payne and Hanek: 2/pi is folded
+// into the constants, in three parts), so that Y keeps its digits below the
+// turn whatever its size.
+
+// ln 2 / 2 in three parts, the first two of 27 bits (exact times any |J| < 2^26);
+// ln 2 / pi, 2 / pi and pi / 2 in three, 159 bits.
+constexpr double kHalfLn2[] = {0x1.62e43p-2, -0x1.05c610cp-30, -0x1.50d871319ff03p-59};
+constexpr double kLn2OverPi[] = {0x1.c3dc98f7e969cp-3, -0x1.1349f7a7d1aa0p-57, -0x1.0c2271ec4132ep-113};
+constexpr Exact kTwoOverPi = {0x1.45f306dc9c883p-1, -0x1.6b01ec5417056p-55};
+constexpr double kTwoOverPi3 = -0x1.6447e493ad4cep-109;
+
+/* log z of a finite nonzero z = 2^e (a + bi), the larger part within 1 .. 2:
+   arg z = j pi/2 + atan(y / x), z turned by j quarters to x + yi with |y| <= x
+   (the sign of a zero b picking the side of the cut); log|z| = e ln 2 +
+   log(s)/2, s = a^2 + b^2 in two doubles from the exact squares, within 1 .. 8,
+   halved i times to 0.7 .. 1.42 for log_near_one: J = 2e + i */
+static LogParts log_parts(double a, double b, int e)
+{
+    LogParts l;
+    double x = a, y = b;
+    l.j = 0;
+    if (libm::fabs(b) > libm::fabs(a)) {
+        l.j = b > 0 ? 1 : -1;
+        x = libm::fabs(b), y = b > 0 ? -a : a;
+    } else if (a < 0) {
+        l.j = std::signbit(b) ? -2 : 2;
+        x = -a, y = -b;
+    }
+    Exact u = atan_ratio(libm::fabs(y), x);
+    l.u = std::signbit(y) ? dd_neg(u) : u;
+    Exact p = two_prod(a, a), q = two_prod(b, b);
+    Exact sq = dd_plus(dd_plus(two_sum(p.hi, q.hi), p.lo), q.lo);
+    int i = sq.hi >= 5.65 ? 3 : sq.hi >= 2.83 ? 2 : sq.hi >= 1.415 ? 1 : 0;
+    double halve = wide::pow2(-i);
+    Exact g = log_near_one({sq.hi * halve, sq.lo * halve});
+    l.g = {0.5 * g.hi, 0.5 * g.lo};
+    l.J = 2.0 * e + i;
+    return l;
+}
+
+LogParts log_parts(ComplexOf<Wide> z)
+{
+    Wide a = z.re, b = z.im;
+    int e = wide::special(a) ? b.e : wide::special(b) ? a.e : (a.e > b.e ? a.e : b.e);
+    return log_parts(narrow(wide::make(a.m, a.e - e)), narrow(wide::make(b.m, b.e - e)), e);
+}
+
+Exact log_modulus(const LogParts& l)
+{
+    double J = l.J;
+    Exact h = dd_plus(two_sum(J * kHalfLn2[0], J * kHalfLn2[1]), J * kHalfLn2[2]);
+    return dd_plus(h, l.g);
+}
+
+Exact log_phase(const LogParts& l)
+{
+    return dd_plus(Exact{l.j * kHalfPi1, l.j * kHalfPi2}, l.u);
+}
+
+/* t mod 4, exactly, for any double t: t/4 rounded to an integer is exact
+   from 2^52 on, and below t - 4k is within a factor 2 of t or t itself */
+static double mod4(double t) { return t - 4 * nearest(0.25 * t); }
+
+void add_turns(PowerExponent* p, double t) { p->turns = dd_plus(p->turns, mod4(t)); }
+
+void add_turns(PowerExponent* p, Exact t)
+{
+    add_turns(p, t.hi);
+    add_turns(p, t.lo);
+}
+
+/* w log z = X + iY, w = c + di: X = c log|z| - d arg z in two doubles;
+   Y 2/pi = c (j + u 2/pi) + d (J (ln 2)/pi + g 2/pi), each product taken exactly
+   in doubles (d J in two, then each part times the three of ln 2 / pi) */
+PowerExponent power_exponent(const LogParts& l, double c, double d)
+{
+    PowerExponent p;
+    p.x = dd_plus(dd_times(log_modulus(l), c), dd_neg(dd_times(log_phase(l), d)));
+    p.turns = {0, 0};
+    add_turns(&p, c * l.j);
+    Exact u = dd_mul(l.u, kTwoOverPi), g = dd_mul(l.g, kTwoOverPi);
+    add_turns(&p, two_prod(c, u.hi));
+    add_turns(&p, c * u.lo);
+    if (l.J != 0) {
+        Exact dj = two_prod(d, l.J);
+        add_turns(&p, two_prod(dj.hi, kLn2OverPi[0]));
+        add_turns(&p, two_prod(dj.hi, kLn2OverPi[1]));
+        add_turns(&p, dj.hi * kLn2OverPi[2]);
+        add_turns(&p, two_prod(dj.lo, kLn2OverPi[0]));
+        add_turns(&p, dj.lo * kLn2OverPi[1]);
+    }
+    add_turns(&p, two_prod(d, g.hi));
+    add_turns(&p, d * g.lo);
+    return p;
+}
+
+void add_angle(PowerExponent* p, double y)
+{
+    add_turns(p, two_prod(y, kTwoOverPi.hi));
+    add_turns(p, y * kTwoOverPi.lo);
+    add_turns(p, y * kTwoOverPi3);
+}
+
+/* e^X (cos Y + i sin Y): Y = (k + f) pi/2 with k the integer nearest the sum
+   of the turns, |f| <= 1/2 in two doubles; i^k (cos r, sin r), r = f pi/2 */
+ComplexOf<Wide> exp_turns(const PowerExponent& p)
+{
+    double k = nearest(p.turns.hi);
+    Exact f = two_sum(p.turns.hi - k, p.turns.lo);  // the first difference is exact
+    Exact r = dd_mul(f, Exact{kHalfPi1, kHalfPi2});
+    Complex t = turned(r.hi, r.lo, quarter_index(k));
+    Wide e = libm::exp(p.x);
+    return {e * Wide(t.re), e * Wide(t.im)};
+}
+
+// The unit in the last place of x, normal or not.
+static double ulp_of(double x)
+{
+    int biased = static_cast<int>(wide::bits(x) >> 52 & 0x7ff);
+    if (biased <= 53)
+        return 0x1p-1074 * static_cast<double>(1ull << (biased > 1 ? biased - 1 : 0));
+    return wide::from_bits(static_cast<uint64_t>(biased - 52) << 52);
+}
+
+bool agrees(Complex p, Complex q, double n, bool in_norm)
+{
+    double big = libm::fabs(q.re) > libm::fabs(q.im) ? libm::fabs(q.re) : libm::fabs(q.im);
+    double norm = ulp_of(big);
+    double ure = in_norm || libm::fabs(q.re) < 0x1p-1022 ? norm : ulp_of(q.re);
+    double uim = in_norm || libm::fabs(q.im) < 0x1p-1022 ? norm : ulp_of(q.im);
+    return libm::fabs(p.re - q.re) <= n * ure && libm::fabs(p.im - q.im) <= n * uim;
+}
+
+static ComplexOf<Wide> widen_any(Complex z) { return widen(z); }
+static ComplexOf<Wide> widen_any(ComplexOf<Wide> z) { return z; }
+static Complex to_type(ComplexOf<Wide> r, Complex) { return narrow(r); }
+static ComplexOf<Wide> to_type(ComplexOf<Wide> r, ComplexOf<Wide>) { return r; }
+
+/* z^w = e^(w log z) for a complex w, carefully (see power_exponent). A
+   plain result within 2^10 ulps of this one, or one whose exact value has a
+   part beyond the double range, is kept as it was. */
+template <class T>
+[[gnu::noinline]] static ComplexOf<T> power_complex_careful(ComplexOf<T> z, Complex w, ComplexOf<T> plain)
+{
+    ComplexOf<Wide> r = exp_turns(power_exponent(log_parts(widen_any(z)), w.re, w.im));
+    Complex rd = narrow(r);
+    if (!(libm::isfinite(rd.re) && libm::isfinite(rd.im)) || agrees(narrow(plain), rd, kKeptUlps))
+        return plain;
+    return to_type(r, plain);
+}
+
+// Whether the plain complex power may leave a part beyond 2^10 ulps: a bound
+// on its error, in ulps of the worse part. With u = 2^-53, log|z| is within
+// u (2 + 2 |log|z||) (the squared modulus, the square root, log), arg z
+// within 2u |arg z|, each product within u of itself: X = c log|z| - d arg z
+// within u BX, BX = 3 (|c log|z|| + |d arg z|) + 2|c| + |X|, and Y = c arg z
+// + d log|z| within u BY likewise. A part e^X cos Y (or sin Y) is then within
+// u (BX + BY |tan Y| + 5) of itself (exp, cos, sin and the product), the
+// tangent large where the part is small beside the other.
+[[gnu::always_inline]] static inline bool power_doubtful(Complex w, Complex l, Complex p, double cy, double sy)
+{
+    double bx = 3 * (libm::fabs(w.re * l.re) + libm::fabs(w.im * l.im)) + 2 * libm::fabs(w.re) + libm::fabs(p.re);
+    double by = 3 * (libm::fabs(w.re * l.im) + libm::fabs(w.im * l.re)) + 2 * libm::fabs(w.im) + libm::fabs(p.im);
+    double ac = libm::fabs(cy), as = libm::fabs(sy);
+    double small = ac < as ? ac : as, large = ac < as ? as : ac;
+    return by * large > (kKeptUlps - 5 - bx) * small;
+}
+
+/* z^w = exp(w log z), w complex: as written (w log z and its exponential
+   in doubles), but where power_doubtful finds a part may lie beyond 2^10 ulps
+   (|w log z| beyond about 2^8, or a part near zero: Y near a multiple of pi/2)
+   the careful evaluation, power_complex_careful */
+template <class T>
+static ComplexOf<T> complex_power(ComplexOf<T> z, Complex w)
+{
+    ComplexOf<T> l = log_formula(z);
+    ComplexOf<T> p = cmul(ComplexOf<T>{w.re, w.im}, l);
+    T e = libm::exp(p.re);
+    T cy = libm::cos(p.im), sy = libm::sin(p.im);
+    ComplexOf<T> r = {cy * e, sy * e};
+    if (power_doubtful(w, narrow(l), narrow(p), narrow(cy), narrow(sy)))
+        return power_complex_careful(z, w, r);
+    return r;
+}
+
+/* z^c for a real c: quarter turns on the axes, else r^c (cos c theta,
+   sin c theta), r = sqrt(a^2 + b^2) and theta = atan2(b, a).
    Near the unit circle with |c| >= 2^9 (|z|^2 within 2^-9 of 1): r^c as
    e^(c log|z|) from the exact |z|^2 - 1 (power_modulus), and the phase
    carefully, as |c theta| may be far beyond 2^32. Wherever c theta lies
@@ -451,13 +614,9 @@ template <class T>
    axes; and every c theta beyond 400 radians, whose reduction cancels): c
    theta taken apart exactly from theta in two doubles (power_phase). */
 template <class T>
-ComplexOf<T> pow_of(ComplexOf<T> z, Complex w)
+static ComplexOf<T> real_power(ComplexOf<T> z, double c)
 {
     T a = z.re, b = z.im;
-    double c = w.re;
-
-    if (w.im != 0)                            // NaN too
-        return exp_of(cmul(ComplexOf<T>{w.re, w.im}, log_formula(z)));
     // (-|a|)^c = |a|^c i^(2c); the sign of a zero b is not looked at
     if (a < 0 && b == 0 && libm::floor(c + c) == c + c)
         return quarter_turn(libm::pow(-a, c), quarter_index(c + c));
@@ -473,6 +632,25 @@ ComplexOf<T> pow_of(ComplexOf<T> z, Complex w)
         return power_careful(z, s, c, phi);
     T r = libm::pow(libm::sqrt(s), c);
     return {libm::cos(phi) * r, libm::sin(phi) * r};
+}
+
+/* z^w = exp(w log z): a complex w by complex_power, a real one by real_power */
+template <class T>
+ComplexOf<T> pow_of(ComplexOf<T> z, Complex w)
+{
+    if (w.im != 0)  // NaN too
+        return complex_power(z, w);
+    return real_power(z, w.re);
+}
+
+/* z^w with a complex w as written, exp of w log z in doubles: Gamma's
+   power, whose own careful evaluation takes its place where needed */
+template <class T>
+ComplexOf<T> pow_as_written(ComplexOf<T> z, Complex w)
+{
+    if (w.im != 0)
+        return exp_of(cmul(ComplexOf<T>{w.re, w.im}, log_formula(z)));
+    return real_power(z, w.re);
 }
 
 // Whether |z|^c, and for a complex exponent e^Re(w log z), lie within
@@ -523,3 +701,5 @@ template ComplexOf<double> exp_of(ComplexOf<double>);
 template ComplexOf<Wide> exp_of(ComplexOf<Wide>);
 template ComplexOf<double> pow_of(ComplexOf<double>, Complex);
 template ComplexOf<Wide> pow_of(ComplexOf<Wide>, Complex);
+template ComplexOf<double> pow_as_written(ComplexOf<double>, Complex);
+template ComplexOf<Wide> pow_as_written(ComplexOf<Wide>, Complex);

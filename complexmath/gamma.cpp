@@ -61,16 +61,16 @@ static Complex gamma_integral(double a)
 template <class T>
 static ComplexOf<T> gamma_windschitl(ComplexOf<T> z, bool doubled = false)
 {
-    ComplexOf<T> v = cdiv({1, 0}, cmul({810, 0}, pow_of(z, {6, 0})));
+    ComplexOf<T> v = cdiv({1, 0}, cmul({810, 0}, pow_as_written(z, {6, 0})));
     ComplexOf<T> h = sinh_formula(cdiv({1, 0}, z));
-    ComplexOf<T> r2 = pow_of(cadd(cmul(z, h), v), {0.5, 0});
+    ComplexOf<T> r2 = pow_as_written(cadd(cmul(z, h), v), {0.5, 0});
     ComplexOf<T> b = cmul(cdiv(z, {kE, 0}), r2);
-    ComplexOf<T> r3 = pow_of(b, narrow(z));
+    ComplexOf<T> r3 = pow_as_written(b, narrow(z));
     if (doubled) {
-        Complex p = pow_of(narrow(b), narrow(z));
+        Complex p = pow_as_written(narrow(b), narrow(z));
         r3 = {p.re, p.im};
     }
-    ComplexOf<T> r4 = pow_of(cdiv({kTwoPi, 0}, z), {0.5, 0});
+    ComplexOf<T> r4 = pow_as_written(cdiv({kTwoPi, 0}, z), {0.5, 0});
     return cmul(r3, r4);
 }
 

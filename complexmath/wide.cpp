@@ -243,4 +243,150 @@ Wide exp(Wide x)
     return exp_beyond(d);
 }
 
+// e^(hi + lo): within the double range e^hi (1 + lo); beyond it e^r 2^k,
+// k the integer nearest x / ln 2 and r = x - k ln 2 in two doubles, ln 2 in
+// three parts, the first two of 21 bits so that k times them is exact.
+Wide exp(Exact x)
+{
+    if (fabs(x.hi) < 708) {
+        double e = exp(x.hi);
+        return Wide(e + e * x.lo);
+    }
+    if (!(fabs(x.hi) < 0x1p30))
+        return isnan(x.hi) ? Wide(x.hi) : wide::make(1.0, x.hi > 0 ? wide::kHuge + 1 : -wide::kHuge - 1);
+    constexpr double kLn2[] = {0x1.62e43p-1, -0x1.05c61p-29, -0x1.950d871319ff0p-54};
+    double k = floor(x.hi * kInvLn2 + 0.5);
+    Exact r = two_sum(x.hi - k * kLn2[0], -k * kLn2[1]);  // x.hi - k kLn2[0] is exact
+    r = two_sum(r.hi, r.lo + (x.lo - k * kLn2[2]));
+    double e = exp(r.hi);
+    return wide::make(e + e * r.lo, static_cast<int>(k));
+}
+
 }  // namespace libm
+
+// The careful logarithm and arctangent in two doubles: a value from a table
+// of 33 points, and a short series about it whose first terms are carried in
+// two doubles. The tables are mpmath's values rounded to two doubles.
+namespace {
+
+// atan(k / 32), k = 0 .. 32
+constexpr Exact kAtan[33] = {
+    {0x0.0p+0, 0x0.0p+0},
+    {0x1.ffd55bba97625p-6, -0x1.5ec431444912cp-60},
+    {0x1.ff55bb72cfdeap-5, -0x1.c934d86d23f1dp-60},
+    {0x1.7ee182602f10fp-4, -0x1.cfb654c0c3d98p-58},
+    {0x1.fd5ba9aac2f6ep-4, -0x1.cd37686760c17p-59},
+    {0x1.3d6eee8c6626cp-3, 0x1.61a3b0ce9281bp-57},
+    {0x1.7b97b4bce5b02p-3, 0x1.347b0b4f881cap-58},
+    {0x1.b90d7529260a2p-3, 0x1.17b10d2e0e5abp-61},
+    {0x1.f5b75f92c80ddp-3, 0x1.8ab6e3cf7afbdp-57},
+    {0x1.18bf5a30bf178p-2, 0x1.30ca4748b1bf9p-57},
+    {0x1.362773707ebccp-2, -0x1.963a544b672d8p-57},
+    {0x1.530ad9951cd4ap-2, -0x1.2566480884082p-57},
+    {0x1.6f61941e4def1p-2, -0x1.c63aae6f6e918p-56},
+    {0x1.8b24d394a1b25p-2, 0x1.b6d0ba3748fa8p-56},
+    {0x1.a64eec3cc23fdp-2, -0x1.24dec1b50b7ffp-56},
+    {0x1.c0db4c94ec9f0p-2, -0x1.cc1ce70934c34p-56},
+    {0x1.dac670561bb4fp-2, 0x1.a2b7f222f65e2p-56},
+    {0x1.f40dd0b541418p-2, -0x1.a3992dc382a23p-57},
+    {0x1.0657e94db30d0p-1, -0x1.d5b495f6349e6p-56},
+    {0x1.1255d9bfbd2a9p-1, -0x1.2bdaee1c0ee35p-58},
+    {0x1.1e00babdefeb4p-1, -0x1.928df287a668fp-58},
+    {0x1.2958e59308e31p-1, -0x1.09e73b0c6c087p-56},
+    {0x1.345f01cce37bbp-1, 0x1.1021137c71102p-55},
+    {0x1.3f13fb89e96f4p-1, 0x1.ecf8b492644f0p-56},
+    {0x1.4978fa3269ee1p-1, 0x1.2419a87f2a458p-56},
+    {0x1.538f57b89061fp-1, -0x1.1bb74abda520cp-55},
+    {0x1.5d58987169b18p-1, 0x1.0028e4bc5e7cap-57},
+    {0x1.66d663923e087p-1, -0x1.6ea6febe8bbbap-56},
+    {0x1.700a7c5784634p-1, -0x1.8c34d25aadef6p-56},
+    {0x1.78f6bbd5d315ep-1, 0x1.406a089803740p-55},
+    {0x1.819d0b7158a4dp-1, -0x1.bf76229d3b917p-56},
+    {0x1.89ff5ff57f1f8p-1, -0x1.55b9a5e177a1bp-55},
+    {0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55},
+};
+
+// log(1 + k / 32), k = -10 .. 14
+constexpr Exact kLog[25] = {
+    {-0x1.7fafa3bd8151cp-2, 0x1.219024acd3b77p-58},
+    {-0x1.522ae0738a3d8p-2, 0x1.8f7e9b38a6979p-57},
+    {-0x1.269621134db92p-2, -0x1.e0efadd9db02bp-56},
+    {-0x1.f991c6cb3b379p-3, -0x1.f665066f980a2p-57},
+    {-0x1.a93ed3c8ad9e3p-3, -0x1.bcafa9de97203p-57},
+    {-0x1.5bf406b543db2p-3, 0x1.1f5b44c0df7e7p-61},
+    {-0x1.1178e8227e47cp-3, 0x1.0e63a5f01c691p-58},
+    {-0x1.9335e5d594989p-4, 0x1.478a85704ccb7p-58},
+    {-0x1.08598b59e3a07p-4, 0x1.dd7009902bf32p-58},
+    {-0x1.0415d89e74444p-5, -0x1.c05cf1d753622p-59},
+    {0x0.0p+0, 0x0.0p+0},
+    {0x1.f829b0e783300p-6, 0x1.33e3f04f1ef23p-60},
+    {0x1.f0a30c01162a6p-5, 0x1.85f325c5bbacdp-59},
+    {0x1.6f0d28ae56b4cp-4, -0x1.906d99184b992p-58},
+    {0x1.e27076e2af2e6p-4, -0x1.61578001e0162p-60},
+    {0x1.29552f81ff523p-3, 0x1.301771c407dbfp-57},
+    {0x1.5ff3070a793d4p-3, -0x1.bc60efafc6f6ep-58},
+    {0x1.9525a9cf456b4p-3, 0x1.d904c1d4e2e26p-57},
+    {0x1.c8ff7c79a9a22p-3, -0x1.4f689f8434012p-57},
+    {0x1.fb9186d5e3e2bp-3, -0x1.caaae64f21acbp-57},
+    {0x1.1675cababa60ep-2, 0x1.ce63eab883717p-61},
+    {0x1.2e8e2bae11d31p-2, -0x1.8f4cdb95ebdf9p-56},
+    {0x1.4618bc21c5ec2p-2, 0x1.f42decdeccf1dp-56},
+    {0x1.5d1bdbf5809cap-2, 0x1.4236383dc7fe1p-56},
+    {0x1.739d7f6bbd007p-2, -0x1.8c76ceb014b04p-56},
+};
+
+constexpr Exact kThird = {0x1.5555555555555p-2, 0x1.5555555555555p-56};
+constexpr Exact kFifth = {0x1.999999999999ap-3, -0x1.999999999999ap-57};
+constexpr Exact kSeventh = {0x1.2492492492492p-3, 0x1.2492492492492p-57};
+
+// The integer nearest x, for |x| < 2^51.
+int nearest_int(double x)
+{
+    constexpr double kShift = 0x1.8p52;
+    return static_cast<int>((x + kShift) - kShift);
+}
+
+}  // namespace
+
+/* log s = log c + 2 atanh u, c = 1 + k/32 nearest s, u = (s - c)/(s + c), |u| <= 2^-6.4:
+   atanh u = u + u^3 (1/3 + v/5 + v^2/7 + v^3 (1/9 + v/11 + ... + v^5/19)), v = u^2
+   <= 2^-12.9; the tail v^3 (...) below 2^-38, in one double */
+Exact log_near_one(Exact s)
+{
+    int k = nearest_int((s.hi - 1) * 32);
+    double c = 1 + k * 0x1p-5;
+    Exact num = two_sum(s.hi - c, s.lo);  // s.hi - c is exact: they are within a factor 2
+    Exact den = dd_plus(two_sum(s.hi, c), s.lo);
+    Exact u = dd_div(num, den);
+    Exact v = dd_mul(u, u);
+    double w = v.hi;
+    double tail = w * (1.0 / 9 + w * (1.0 / 11 + w * (1.0 / 13 + w * (1.0 / 15 + w * (1.0 / 17 + w * (1.0 / 19))))));
+    Exact p = dd_plus(kFifth, dd_mul(v, dd_plus(kSeventh, tail)));
+    p = dd_plus(kThird, dd_mul(v, p));
+    Exact atanh = dd_plus(u, dd_mul(dd_mul(u, v), p));
+    return dd_plus(kLog[k + 10], dd_times(atanh, 2));
+}
+
+/* atan q = atan(k/32) + atan s, q = y/x in two doubles, k/32 nearest q,
+   s = (q - k/32)/(1 + q k/32), |s| <= 2^-6: atan s = s - s^3 (1/3 - v/5 + v^2/7
+   - v^3 (1/9 - v/11 + ... + v^4/17)), v = s^2 <= 2^-12, the tail below 2^-37 in
+   one double */
+Exact atan_ratio(double y, double x)
+{
+    double q = y / x;
+    Exact p = two_prod(q, x);
+    Exact qq = two_sum(q, ((y - p.hi) - p.lo) / x);  // y - p.hi is exact
+    int k = nearest_int(qq.hi * 32);
+    double q0 = k * 0x1p-5;
+    Exact num = two_sum(qq.hi - q0, qq.lo);  // exact: within a factor 2, or q0 = 0
+    Exact pq = two_prod(qq.hi, q0);
+    Exact den = dd_plus(two_sum(1, pq.hi), pq.lo + qq.lo * q0);
+    Exact s = dd_div(num, den);
+    Exact v = dd_mul(s, s);
+    double w = v.hi;
+    double tail = w * (1.0 / 9 - w * (1.0 / 11 - w * (1.0 / 13 - w * (1.0 / 15 - w * (1.0 / 17)))));
+    Exact t = dd_plus(kFifth, dd_mul(v, dd_plus(dd_neg(kSeventh), tail)));
+    t = dd_plus(kThird, dd_neg(dd_mul(v, t)));
+    Exact atan = dd_plus(s, dd_neg(dd_mul(dd_mul(s, v), t)));
+    return dd_plus(kAtan[k], atan);
+}

@@ -436,7 +436,120 @@ FIXED_POINTS = {
 
 def aimed_points(fn):
     rng = random.Random(zlib.crc32(("aimed " + fn).encode()))
-    return past_overflow_points(fn, rng) + cancelling_points(fn, rng)
+    return past_overflow_points(fn, rng) + cancelling_points(fn, rng) + careful_points(fn)
+
+
+def _log_of(a, b):
+    """log z in doubles, for aiming exponents."""
+    return complex(math.log(math.hypot(a, b)), math.atan2(b, a))
+
+
+def complex_exponent_points(rng):
+    """Complex exponents of every size up to 2^53 whose power is a double:
+    w = (rho + i sigma) / log z, so that Re(w log z) is about rho (the result
+    of modulus e^rho) and Im(w log z) about sigma, of every size; sigma on a
+    multiple of pi/2, so that a part of the result is near zero (a few units
+    of 2^-53 of the other from |sigma| = 1 on, at random distances beyond
+    about 2^40); and purely imaginary exponents of real bases aimed at a
+    quarter turn, as 2^(6.79854i)."""
+    bases = [(2.0, 0.0), (0.5, 0.0), (10.0, 0.0), (2.718281828459045, 0.0), (1e-5, 0.0), (1e5, 0.0),
+             (1e100, 0.0), (1e-250, 0.0), (-2.0, 0.0), (-2.0, -0.0), (3.0, 4.0), (0.6, 0.8),
+             (1.0, 1e-10), (0.0, 2.0), (-1e3, 1e-3), (1 + 2.0 ** -30, 0.0), (-0.3, -0.7),
+             (1e-200, 1e-200), (1e200, -1e180)]
+    for _ in range(8):
+        r, t = _log_uniform(rng, -3, 3), rng.uniform(-math.pi, math.pi)
+        bases.append((r * math.cos(t), r * math.sin(t)))
+    points = []
+    for a, b in bases:
+        log_z = _log_of(a, b)
+        for k in (0, 1, 3, 6, 8, 10, 13, 16, 20, 26, 30, 36, 40, 45, 50, 53):
+            for _ in range(2):
+                rho = rng.uniform(-5, 5)
+                sigma = _sign(rng) * 2.0 ** k * rng.uniform(1, 2)
+                quarter = _sign(rng) * round(2.0 ** k * rng.uniform(1, 2) / (math.pi / 2)) * math.pi / 2
+                for im in (sigma, quarter):
+                    w = complex(rho, im) / log_z
+                    if w.imag != 0 and abs(w) <= 2.0 ** 53:
+                        points.append((a, b, w.real, w.imag))
+    for a in (2.0, 0.5, 3.0, 10.0, 1e10, 1.5, 1e-3):
+        for n in (1, 3, 5, 7, 11, 101, 1001, 10001, 2 ** 20 + 1, 2 ** 30 + 3, 2 ** 40 + 1):
+            d = n * math.pi / 2 / math.log(a)
+            points.append((a, 0.0, 0.0, d))
+            points.append((a, 0.0, rng.uniform(-3, 3) / math.log(a), -d))
+    return points
+
+
+def careful_points(fn):
+    """Where a careful step of the complex power or of Gamma is taken: for
+    cx_pow complex exponents of every size and results near a zero part, for
+    cx_gamma the neighbourhoods of the poles and large |z|."""
+    rng = random.Random(zlib.crc32(("careful " + fn).encode()))
+    if fn == "pow":
+        return complex_exponent_points(rng)
+    if fn == "gamma":
+        return gamma_pole_points(rng) + gamma_large_points(rng)
+    return []
+
+
+def gamma_pole_points(rng):
+    """Within 1e-3, 1e-6, 1e-12 and 1e-20 of the poles 0, -1, ..., -40 and a
+    few far ones, in eight directions, on the real axis where the offset is a
+    double's distance from the integer, and at the doubles next to each."""
+    points = []
+    poles = list(range(0, 41)) + [60, 75, 94, 95, 100, 150, 170, 171, 250, 1000, 12345, 100000, 800000]
+    for n in poles:
+        for delta in (1e-3, 1e-6, 1e-12, 1e-20):
+            for j in range(8):
+                t = 2 * math.pi * (j + rng.uniform(0, 1)) / 8
+                points.append((-n + delta * math.cos(t), delta * math.sin(t)))
+            for s in (1, -1):
+                if -n + s * delta != -n:
+                    points.append((-n + s * delta, 0.0))
+        points.append((math.nextafter(-float(n), 0.0), 0.0))
+        points.append((math.nextafter(-float(n), -math.inf), 0.0))
+    points += [(-1 + 2.0 ** -53, 0.0), (-3.0, 1e-20), (-1.0, 2.0 ** -40)]
+    return points
+
+
+def gamma_large_points(rng):
+    """Large |z| up to 2^53 in every direction where Gamma is a double: on a
+    ring of radius R the angles where log|Gamma|, about Re((z - 1/2) log z -
+    z), lies within the double range, found by bisection; the real axis up to
+    171.6; the left half-plane and the imaginary direction up to where Gamma
+    underflows."""
+    def log_size(r, t):
+        z = complex(r * math.cos(t), r * math.sin(t))
+        return ((z - 0.5) * complex(math.log(r), t) - z).real
+    points = []
+    radii = [20.0, 21.0, 25.0, 30.0, 40.0, 64.0, 100.0, 300.0, 1e3, 1e4, 1e5, 1e6, 1e8, 1e10, 1e12,
+             1.4337779417340613e13, 1e15, 2.0 ** 52, 2.0 ** 53]
+    for r in radii:
+        for target in (-700.0, -300.0, -30.0, 0.0, 30.0, 300.0, 700.0):
+            for side in (1, -1):
+                lo, hi = 0.0, math.pi / 2  # log_size falls from the real axis to the imaginary one
+                if not log_size(r, lo) > target > log_size(r, hi):
+                    continue
+                for _ in range(200):
+                    mid = 0.5 * (lo + hi)
+                    if log_size(r, mid) > target:
+                        lo = mid
+                    else:
+                        hi = mid
+                t = side * lo * (1 + rng.uniform(-1, 1) * 1e-9)
+                points.append((r * math.cos(t), r * math.sin(t)))
+    for _ in range(60):  # the right half-plane, |z| 20 .. 500
+        r, t = _log_uniform(rng, math.log10(20), math.log10(500)), rng.uniform(-1.5, 1.5)
+        if log_size(r, abs(t)) > -740:
+            points.append((r * math.cos(t), r * math.sin(t)))
+    for _ in range(40):  # the real axis and just off it
+        x = rng.uniform(20, 171.6)
+        points += [(x, 0.0), (x, _sign(rng) * _log_uniform(rng, -10, 0))]
+    for _ in range(60):  # the left half-plane, |z| from 20
+        points.append((-rng.uniform(19, 180), _sign(rng) * _log_uniform(rng, -6, 1.5)))
+    for _ in range(40):  # large |Im z|, small Re z
+        points.append((rng.uniform(-30, 30), _sign(rng) * rng.uniform(20, 470)))
+    points += [(7.434296739221605e11, 1.4337779417340613e13), (100.0, 500.0)]
+    return points
 
 
 def grid(fn, quick):

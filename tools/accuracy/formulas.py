@@ -475,6 +475,22 @@ def near_unit_circle(z):
     return abs((z.re * z.re + z.im * z.im) - 1) < 2.0 ** -9
 
 
+def power_doubtful(w, log_z, product):
+    """cx_pow's bound on the error of its plain complex power, in ulps of the
+    worse part, beyond 2^10 (less the margin of the careful result): the
+    library's power_doubtful. Its log|z| is the careful one near the unit
+    circle; the bound there differs by less than an ulp of itself."""
+    c, d = w.re, w.im
+    lr, t = log_z.re, log_z.im
+    x, y = product.re, product.im
+    if not all(math.isfinite(v) for v in (c, d, lr, t, x, y)):
+        return False
+    bx = 3 * (abs(c * lr) + abs(d * t)) + 2 * abs(c) + abs(x)
+    by = 3 * (abs(c * t) + abs(d * lr)) + 2 * abs(d) + abs(y)
+    ac, as_ = abs(math.cos(y)), abs(math.sin(y))
+    return by * max(ac, as_) > (1016 - 5 - bx) * min(ac, as_)
+
+
 def phase_cancels(z, c, phi):
     """phi = c theta = t pi/2 with t within 2^-9 of itself of a nonzero
     integer, z not zero and its squared modulus finite, and not a diagonal
@@ -518,6 +534,12 @@ REGION_TESTS = [
      "real c, c·θ within 2^-9 of itself of a nonzero multiple of π/2: θ taken apart into quarter "
      "turns and an octant angle in two doubles, c·θ into quarter turns and a rest ≤ π/4 "
      "(cx_sqrt near the negative real axis, integral powers near the axes)"),
+    ("complex_power", "a part in doubt", lambda v: power_doubtful(v.w, v.log, v.product),
+     "complex w, where the plain evaluation's error bound passes 2^10 ulps (|w log z| beyond "
+     "about 2^8, or Im(w log z) near a multiple of π/2, a part near zero): log z in two doubles "
+     "((J ln 2/2 + g) + i(j π/2 + u), from tables of log and atan), Re(w log z) in two, "
+     "Im(w log z)·2/π summed from exact products each reduced mod 4; a plain result within "
+     "1016 ulps of it is kept"),
     ("sinh_of", "small Re z", lambda v: small_real_part(v.z),
      "0 < |Re z| < 2^-9: the real part of e^z − e^−z as cos y·2 sinh x"),
     ("cosh_of", "small Re z", lambda v: small_real_part(v.z) and v.z.im != 0,
@@ -641,7 +663,10 @@ def F_pow(A, z, w):
     c, d = w
     v = A.val
     if v(d) != 0:  # NaN too
-        return F_exp(A, cmul(A, w, F_log(A, z)))
+        log_z = F_log(A, z)
+        product = cmul(A, w, log_z)
+        regions(A, "complex_power", z=z, w=w, log=log_z, product=product)
+        return F_exp(A, product)
     t2 = A.add(c, c)
     # Negative real base, 2c integral: |a|^c i^(2c), the sign of a zero b unread.
     if v(a) < 0 and v(b) == 0 and v(A.floor(t2)) == v(t2):
