@@ -522,6 +522,12 @@ void add_angle(PowerExponent* p, double y)
     add_turns(p, y * kTwoOverPi3);
 }
 
+void add_angle(PowerExponent* p, Exact y)
+{
+    add_angle(p, y.hi);
+    add_turns(p, y.lo * kTwoOverPi.hi);
+}
+
 /* e^X (cos Y + i sin Y): Y = (k + f) pi/2 with k the integer nearest the sum
    of the turns, |f| <= 1/2 in two doubles; i^k (cos r, sin r), r = f pi/2 */
 ComplexOf<Wide> exp_turns(const PowerExponent& p)

@@ -112,6 +112,7 @@ PowerExponent power_exponent(const LogParts& l, double c, double d);  // (c + di
 void add_turns(PowerExponent* p, double t);  // Y += t pi/2
 void add_turns(PowerExponent* p, Exact t);
 void add_angle(PowerExponent* p, double y);  // Y += y
+void add_angle(PowerExponent* p, Exact y);
 ComplexOf<Wide> exp_turns(const PowerExponent& p);  // e^X (cos Y + i sin Y)
 
 // Whether each part of p lies within n ulps of q's (a zero or subnormal part

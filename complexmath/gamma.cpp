@@ -128,6 +128,160 @@ static bool reflection_vanishes(Complex z)
     return narrow(gamma_windschitl(widen(z), true));
 }
 
+// The careful steps. pi in two doubles; for the double e, log e - 1 and
+// (2/pi) log e in three parts; log(2 pi)/2 for the double 2 pi; 2/pi.
+constexpr double kPiHi = 0x1.921fb54442d18p+1, kPiLo = 0x1.1a62633145c07p-53;
+constexpr double kLogE1 = -0x1.ea8556644e4cdp-55;
+constexpr double kTurnsE[] = {0x1.45f306dc9c882p-1, 0x1.5cb79b79d1665p-55, -0x1.08272b8fc46b1p-109};
+constexpr Exact kHalfLog2Pi = {0x1.d67f1c864beb4p-1, 0x1.e684e0d652338p-55};
+
+// Where Windschitl's form is taken carefully: from |z| = 20, where its
+// powers' rounding and the cancelling z sinh(1/z) (about |z|^2 / 4 ulps)
+// approach 2^10 ulps.
+static bool windschitl_large(Complex z)
+{
+    double s = z.re * z.re + z.im * z.im;
+    return s >= 400 && s <= 0x1.fffffffffffffp1023;
+}
+
+// 1/(2k+1)!, k = 1 .. 15
+constexpr double kSinhTerms[] = {
+    0x1.5555555555555p-3, 0x1.1111111111111p-7, 0x1.a01a01a01a01ap-13,
+    0x1.71de3a556c734p-19, 0x1.ae64567f544e4p-26, 0x1.6124613a86d09p-33,
+    0x1.ae7f3e733b81fp-41, 0x1.952c77030ad4ap-49, 0x1.2f49b46814157p-57,
+    0x1.71b8ef6dcf572p-66, 0x1.761b41316381ap-75, 0x1.3f3ccdd165fa9p-84,
+    0x1.d1ab1c2dccea3p-94, 0x1.259f98b4358adp-103, 0x1.434d2e783f5bcp-113,
+};
+
+/* log(T)/2, T = z sinh(1/z) + 1/(810 z^6) for Re z >= 0.5: T - 1 = t =
+   v^2/3! + v^4/5! + v^6 (1/7! + 1/810) + v^8/9! + ..., v = 1/z, |v| <= 2, by
+   its series (to v^30, or to v^10 from |z| = 20, where the next term is below
+   2^-70 of the first); then log(1 + t) by its series where |t| <= 1/16 (to
+   t^7 from |t| = 2^-11 down), else from log T in two doubles (log_parts) */
+static Complex half_log_t(Complex z)
+{
+    double m = libm::fabs(z.re) > libm::fabs(z.im) ? libm::fabs(z.re) : libm::fabs(z.im);
+    double x = z.re / m, y = z.im / m, d = (x * x + y * y) * m;
+    Complex v = {x / d, -y / d}, v2 = cmul(v, v);
+    int terms = v2.re * v2.re + v2.im * v2.im <= 1.0 / 160000 ? 5 : 15;
+    Complex t = {kSinhTerms[terms - 1], 0};
+    for (int k = terms - 1; k >= 1; --k)
+        t = cadd(Complex{kSinhTerms[k - 1] + (k == 3 ? 1.0 / 810 : 0), 0}, cmul(v2, t));
+    t = cmul(v2, t);
+    double size = t.re * t.re + t.im * t.im;
+    if (size > 1.0 / 256) {
+        LogParts l = log_parts(widen(Complex{1 + t.re, t.im}));
+        return {0.5 * log_modulus(l).hi, 0.5 * log_phase(l).hi};
+    }
+    int n = size <= 0x1p-22 ? 7 : 16;
+    Complex p = {1.0 / n, 0};
+    for (int k = n - 1; k >= 1; --k)
+        p = csub(Complex{1.0 / k, 0}, cmul(t, p));
+    return cmul(Complex{0.5, 0}, cmul(t, p));
+}
+
+/* Windschitl's form from its exponent, e^E: the formula's powers are those of
+   the principal logarithms (arg z within pi/2, the square root's base near 1),
+   so E = z log((z/e) sqrt(T)) + log(2 pi / z)/2 = (z - 1/2) log z - z log e +
+   (z/2) log T + log(2 pi)/2, with T = z sinh(1/z) + 1/(810 z^6) (half_log_t),
+   e the double 2.718281828459045 and log e = 1 + kLogE1, 2 pi the double
+   6.283185307179586; (z - 1/2) log z as the complex power's careful exponent.
+   On the real axis the imaginary part is the formula's +0. */
+static ComplexOf<Wide> windschitl_careful(Complex z)
+{
+    LogParts l = log_parts(widen(z));
+    PowerExponent p = power_exponent(l, z.re, z.im);
+    Exact lr = log_modulus(l), t = log_phase(l);
+    p.x = dd_plus(p.x, Exact{-0.5 * lr.hi, -0.5 * lr.lo});
+    add_angle(&p, Exact{-0.5 * t.hi, -0.5 * t.lo});
+    p.x = dd_plus(dd_plus(p.x, -z.re), -z.re * kLogE1);
+    add_turns(&p, two_prod(-z.im, kTurnsE[0]));
+    add_turns(&p, -z.im * kTurnsE[1]);
+    add_turns(&p, -z.im * kTurnsE[2]);
+    Complex zl = cmul(z, half_log_t(z));
+    p.x = dd_plus(dd_plus(p.x, zl.re), kHalfLog2Pi);
+    add_angle(&p, zl.im);
+    ComplexOf<Wide> g = exp_turns(p);
+    if (z.im == 0)
+        g.im = Wide(0.0);
+    return g;
+}
+
+/* sin(pi z) = sin(pi a) cosh(pi b) + i cos(pi a) sinh(pi b), with the true pi:
+   a = n + r, r exact, sin(pi a) = (-1)^n sin(pi r) and cos(pi a) = (-1)^n
+   cos(pi r) with pi r in two doubles, so that the distance to the pole keeps
+   its digits; pi b in two doubles, past 710 carried wide. A zero b gives
+   the formula's zero imaginary part, its sign included. */
+static ComplexOf<Wide> sin_pi(Complex z)
+{
+    constexpr double kShift = 0x1.8p52;
+    double a = z.re, b = z.im;
+    double n = (a + kShift) - kShift, r = a - n;  // |a| < 9e5
+    Exact p = two_prod(kPiHi, r);
+    p = two_sum(p.hi, p.lo + kPiLo * r);
+    double sp = libm::sin(p.hi), cp = libm::cos(p.hi);
+    double sa = sp + p.lo * cp, ca = cp - p.lo * sp;
+    if (static_cast<int32_t>(n) & 1)
+        sa = -sa, ca = -ca;
+    Exact q = two_prod(kPiHi, b);
+    q = two_sum(q.hi, q.lo + kPiLo * b);
+    Wide ch, sh;
+    if (libm::fabs(q.hi) < 710) {
+        double c = libm::cosh(q.hi), s = libm::sinh(q.hi);
+        ch = Wide(c + q.lo * s), sh = Wide(s + q.lo * c);
+    } else {  // cosh and sinh are e^|pi b| / 2, within 2^-1000 of each other
+        ch = libm::cosh(Wide(q.hi)) * Wide(1 + (q.hi < 0 ? -q.lo : q.lo));
+        sh = q.hi < 0 ? -ch : ch;
+    }
+    ComplexOf<Wide> s = {Wide(sa) * ch, Wide(ca) * sh};
+    if (b == 0)
+        s.im = Wide(sin_of(cmul(Complex{kPi, 0}, z)).im);
+    return s;
+}
+
+// Where the reflection is taken carefully: where its Gamma(1 - z) is (|1 - z|
+// from 20), or near a pole, where sin((pi + 0i) z) keeps about |Re z| /
+// |z - n| ulps of the distance to the pole n (from 128, 2^7 of them).
+static bool reflection_near_pole(Complex z)
+{
+    constexpr double kShift = 0x1.8p52;
+    double r = z.re - ((z.re + kShift) - kShift);
+    return z.re * z.re >= 0x1p14 * (r * r + z.im * z.im);
+}
+
+/* pi / (sin(pi z) Gamma(1 - z)), as two quotients, carried wide; sin(pi z) by
+   sin_pi, Gamma(1 - z) carefully (but the integer case's) */
+static ComplexOf<Wide> reflection_careful(Complex z)
+{
+    Complex w = {1 - z.re, 0 - z.im};
+    ComplexOf<Wide> g = w.im == 0 && libm::floor(w.re) == w.re ? widen(gamma_integral(w.re)) : windschitl_careful(w);
+    return cdiv(cdiv(ComplexOf<Wide>{Wide(kPi), Wide(0.0)}, sin_pi(z)), g);
+}
+
+/* Gamma z, z not a real integer, where a careful step is taken (the plain
+   result plain): the careful value, but the plain result where that is
+   within 1016 ulps of it in norm, or where its exact value has a part beyond
+   the double range */
+[[gnu::noinline]] static Complex gamma_careful(Complex z, Complex plain)
+{
+    Complex r = narrow(z.re < 0.5 ? reflection_careful(z) : windschitl_careful(z));
+    if (!(libm::isfinite(r.re) && libm::isfinite(r.im)) || agrees(plain, r, kKeptUlps, true))
+        return plain;
+    return r;
+}
+
+// Whether cx_gamma takes a careful step at z (not a real integer, finite):
+// Windschitl's form from |z| = 20, the reflection from |1 - z| = 20 or near a
+// pole; not where the reflection's zero is decided.
+static bool gamma_doubtful(Complex z)
+{
+    if (!(libm::isfinite(z.re) && libm::isfinite(z.im)) || reflection_vanishes(z))
+        return false;
+    if (z.re >= 0.5)
+        return windschitl_large(z);
+    return windschitl_large({1 - z.re, 0 - z.im}) || reflection_near_pole(z);
+}
+
 /* Gamma z. In doubles where no intermediate can leave their range, by one
    test of z: its parts zero or within 2^-500..2^500 (their products normal);
    |Im z| below 100, so that |sin(pi z)|^2 <= cosh(pi Im z)^2 < 1e273; and
@@ -136,12 +290,25 @@ static bool reflection_vanishes(Complex z)
    e^(x log|w| - x - y arg w) <= (x/e)^x, the exponent falling as |y| grows:
    e^708 at x = 171. In the reflection, at w = 1 - z with x < 96, that is
    e^247, and |Gamma(1 - z)| <= Gamma(96) = 1e148 keeps its square, the
-   quotient's divisor, below 1e297. Elsewhere carried wide. */
+   quotient's divisor, below 1e297. Elsewhere carried wide.
+   Two careful steps (gamma_careful), where the plain evaluation could leave
+   the result beyond 2^10 ulps of its formula's exact value, in norm: from
+   |z| = 20 Windschitl's form from its exponent in two doubles
+   (windschitl_careful), and in the reflection sin(pi z) from the distance
+   of z to the nearest integer, with the true pi (sin_pi), near the poles
+   and where Gamma(1 - z) is taken carefully. */
 Complex cx_gamma(Complex z)
 {
     if (z.im == 0 && libm::floor(z.re) == z.re)
         return gamma_integral(z.re);
-    if (in_range(z, kSquare) && z.re > -95 && z.re < 171 && libm::fabs(z.im) < 100)
-        return gamma_of(z);
-    return gamma_wide(z);
+    if (in_range(z, kSquare) && z.re > -95 && z.re < 171 && libm::fabs(z.im) < 100) {
+        Complex r = gamma_of(z);
+        if (gamma_doubtful(z))
+            return gamma_careful(z, r);
+        return r;
+    }
+    Complex r = gamma_wide(z);
+    if (gamma_doubtful(z))
+        return gamma_careful(z, r);
+    return r;
 }
