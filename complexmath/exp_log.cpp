@@ -447,7 +447,7 @@ static LogParts log_parts(double a, double b, int e)
         l.j = std::signbit(b) ? -2 : 2;
         x = -a, y = -b;
     }
-    Exact u = atan_ratio(libm::fabs(y), x);
+    Exact u = y == 0 ? Exact{0, 0} : atan_ratio(libm::fabs(y), x);
     l.u = std::signbit(y) ? dd_neg(u) : u;
     Exact p = two_prod(a, a), q = two_prod(b, b);
     Exact sq = dd_plus(dd_plus(two_sum(p.hi, q.hi), p.lo), q.lo);
@@ -465,6 +465,21 @@ LogParts log_parts(ComplexOf<Wide> z)
     int e = wide::special(a) ? b.e : wide::special(b) ? a.e : (a.e > b.e ? a.e : b.e);
     return log_parts(narrow(wide::make(a.m, a.e - e)), narrow(wide::make(b.m, b.e - e)), e);
 }
+
+// The same of a double z, scaled directly where its larger part is normal
+// and not near the top of the range.
+static LogParts log_parts(Complex z)
+{
+    double big = libm::fabs(z.re) > libm::fabs(z.im) ? libm::fabs(z.re) : libm::fabs(z.im);
+    int e = static_cast<int>(wide::bits(big) >> 52 & 0x7ff) - 1023;
+    if (e < -1021 || e > 1021)
+        return log_parts(widen(z));
+    double k = wide::pow2(-e);
+    return log_parts(z.re * k, z.im * k, e);
+}
+
+static LogParts log_parts(ComplexOf<Wide> z, int) { return log_parts(z); }
+LogParts log_parts(Complex z, int) { return log_parts(z); }
 
 Exact log_modulus(const LogParts& l)
 {
@@ -528,17 +543,36 @@ void add_angle(PowerExponent* p, Exact y)
     add_turns(p, y.lo * kTwoOverPi.hi);
 }
 
-/* e^X (cos Y + i sin Y): Y = (k + f) pi/2 with k the integer nearest the sum
-   of the turns, |f| <= 1/2 in two doubles; i^k (cos r, sin r), r = f pi/2 */
+/* cos Y + i sin Y: Y = (k + f) pi/2 with k the integer nearest the sum of
+   the turns, |f| <= 1/2 in two doubles; i^k (cos r, sin r), r = f pi/2 */
+static Complex unit_of_turns(Exact turns)
+{
+    if (turns.hi == 0)
+        return {1, turns.hi};
+    double k = nearest(turns.hi);
+    Exact f = two_sum(turns.hi - k, turns.lo);  // the first difference is exact
+    Exact r = dd_mul(f, Exact{kHalfPi1, kHalfPi2});
+    return turned(r.hi, r.lo, quarter_index(k));
+}
+
+/* e^X (cos Y + i sin Y), carried wide */
 ComplexOf<Wide> exp_turns(const PowerExponent& p)
 {
-    double k = nearest(p.turns.hi);
-    Exact f = two_sum(p.turns.hi - k, p.turns.lo);  // the first difference is exact
-    Exact r = dd_mul(f, Exact{kHalfPi1, kHalfPi2});
-    Complex t = turned(r.hi, r.lo, quarter_index(k));
+    Complex t = unit_of_turns(p.turns);
     Wide e = libm::exp(p.x);
     return {e * Wide(t.re), e * Wide(t.im)};
 }
+
+/* the same in doubles, for |X| below 708 */
+Complex exp_turns_in_range(const PowerExponent& p)
+{
+    Complex t = unit_of_turns(p.turns);
+    double e = libm::exp(p.x.hi);
+    e = e + e * p.x.lo;
+    return {t.re * e, t.im * e};
+}
+
+Exact turns_of(Exact y) { return dd_mul(y, kTwoOverPi); }
 
 // The unit in the last place of x, normal or not.
 static double ulp_of(double x)
@@ -558,56 +592,124 @@ bool agrees(Complex p, Complex q, double n, bool in_norm)
     return libm::fabs(p.re - q.re) <= n * ure && libm::fabs(p.im - q.im) <= n * uim;
 }
 
-static ComplexOf<Wide> widen_any(Complex z) { return widen(z); }
-static ComplexOf<Wide> widen_any(ComplexOf<Wide> z) { return z; }
 static Complex to_type(ComplexOf<Wide> r, Complex) { return narrow(r); }
 static ComplexOf<Wide> to_type(ComplexOf<Wide> r, ComplexOf<Wide>) { return r; }
+
+/* The plain power e (cos Y + i sin Y), e = e^X, mended where its X and Y
+   (p) lie within 2^-30 of w log z: with X + dx and Y + dy the careful ones
+   (dx and dy in doubles from w log z in two), e^(X + dx) = e (1 + dx) and
+   cos(Y + dy) = cos Y - dy sin Y, sin likewise, the dropped terms below
+   2^-60 of the parts; the C library's cosine and sine are within an ulp of
+   the value at the double Y, so a part keeps its digits, unless the mending
+   cancels most of it (the exact part far nearer zero than the plain one),
+   where the exponent is taken afresh (false). */
+template <class T>
+static bool power_corrected(const LogParts& l, Complex w, Complex p, T e, T cy, T sy, ComplexOf<T>* r)
+{
+    Exact lr = log_modulus(l), t = log_phase(l);
+    Exact x = dd_plus(dd_times(lr, w.re), dd_neg(dd_times(t, w.im)));
+    Exact y = dd_plus(dd_times(t, w.re), dd_times(lr, w.im));
+    double dx = (x.hi - p.re) + x.lo, dy = (y.hi - p.im) + y.lo;  // the first differences exact
+    if (!(libm::fabs(dx) < 0x1p-30 && libm::fabs(dy) < 0x1p-30))
+        return false;
+    T c = cy - sy * dy, s = sy + cy * dy;
+    if (!(libm::fabs(narrow(c)) >= 0.0625 * libm::fabs(narrow(cy)) &&
+          libm::fabs(narrow(s)) >= 0.0625 * libm::fabs(narrow(sy))))
+        return false;
+    T f = e + e * dx;
+    *r = {c * f, s * f};
+    return true;
+}
+
+/* Whether the plain power of a double z, r = e (cos Y + i sin Y) from the
+   doubles log z = lr + it (l), X + iY = w log z and e = e^X, is within kKeptUlps
+   of the exact value in each part, by a bound finer than power_doubtful's:
+   the roundings of |z|, of the products and of their sums taken as they are
+   (two_prod, two_sum), the C library's log and atan2 within an ulp of their
+   results, exp, cos and sin within an ulp (5 ulps of the part with the
+   product). Most results power_doubtful puts in doubt it clears here. */
+static bool plain_within(Complex z, Complex w, Complex l, Complex r, double e, double cy, double sy)
+{
+    double c = w.re, d = w.im;
+    double kl = 0;  // log|z| - log of the |z| the plain log took, to first order
+    double s = z.re * z.re + z.im * z.im;
+    if (!near_unit_circle(s)) {
+        Exact a2 = two_prod(z.re, z.re), b2 = two_prod(z.im, z.im), ss = two_sum(a2.hi, b2.hi);
+        double m = libm::sqrt(s);
+        Exact m2 = two_prod(m, m);
+        kl = (((ss.hi - m2.hi) - m2.lo) + (ss.lo + a2.lo + b2.lo)) / (2 * s);
+    }
+    Exact ct = two_prod(c, l.im), dl = two_prod(d, l.re), cl = two_prod(c, l.re), dt = two_prod(d, l.im);
+    double ey = two_sum(ct.hi, dl.hi).lo + ct.lo + dl.lo + d * kl;
+    double ex = two_sum(cl.hi, -dt.hi).lo + cl.lo - dt.lo + c * kl;
+    double ulr = ulp_of(l.re), ut = ulp_of(l.im);
+    double by = libm::fabs(ey) + libm::fabs(c) * ut + libm::fabs(d) * ulr;
+    double bx = libm::fabs(ex) + libm::fabs(c) * ulr + libm::fabs(d) * ut;
+    double bre = e * (libm::fabs(cy) * bx + libm::fabs(sy) * by);
+    double bim = e * (libm::fabs(sy) * bx + libm::fabs(cy) * by);
+    return bre <= (kKeptUlps - 5) * ulp_of(r.re) && bim <= (kKeptUlps - 5) * ulp_of(r.im);
+}
+
+static bool plain_within(ComplexOf<Wide>, Complex, Complex, ComplexOf<Wide>, Wide, Wide, Wide) { return false; }
 
 /* z^w = e^(w log z) for a complex w, carefully (see power_exponent). A
    plain result within 2^10 ulps of this one, or one whose exact value has a
    part beyond the double range, is kept as it was. */
 template <class T>
-[[gnu::noinline]] static ComplexOf<T> power_complex_careful(ComplexOf<T> z, Complex w, ComplexOf<T> plain)
+[[gnu::noinline]] static ComplexOf<T> power_complex_careful(ComplexOf<T> z, Complex w, ComplexOf<T> lw,
+                                                            ComplexOf<T> pw)
 {
-    ComplexOf<Wide> r = exp_turns(power_exponent(log_parts(widen_any(z)), w.re, w.im));
+    T e = libm::exp(pw.re);  // the plain power, as complex_power would have it
+    T cy = libm::cos(pw.im), sy = libm::sin(pw.im);
+    ComplexOf<T> plain = {cy * e, sy * e};
+    Complex p = narrow(pw);
+    if (plain_within(z, w, narrow(lw), plain, e, cy, sy))
+        return plain;
+    LogParts l = log_parts(z, 0);
+    ComplexOf<T> r;
+    if (!power_corrected(l, w, p, e, cy, sy, &r))
+        r = to_type(exp_turns(power_exponent(l, w.re, w.im)), plain);
     Complex rd = narrow(r);
     if (!(libm::isfinite(rd.re) && libm::isfinite(rd.im)) || agrees(narrow(plain), rd, kKeptUlps))
         return plain;
-    return to_type(r, plain);
+    return r;
 }
 
 // Whether the plain complex power may leave a part beyond 2^10 ulps: a bound
 // on its error, in ulps of the worse part. With u = 2^-53, log|z| is within
 // u (2 + 2 |log|z||) (the squared modulus, the square root, log), arg z
-// within 2u |arg z|, each product within u of itself: X = c log|z| - d arg z
-// within u BX, BX = 3 (|c log|z|| + |d arg z|) + 2|c| + |X|, and Y = c arg z
-// + d log|z| within u BY likewise. A part e^X cos Y (or sin Y) is then within
-// u (BX + BY |tan Y| + 5) of itself (exp, cos, sin and the product), the
-// tangent large where the part is small beside the other.
-[[gnu::always_inline]] static inline bool power_doubtful(Complex w, Complex l, Complex p, double cy, double sy)
+// within 2u |arg z|, each product and sum within u of itself: X = c log|z| -
+// d arg z within u (4 (|c log|z|| + |d arg z|) + 2|c|), Y = c arg z + d log|z|
+// likewise, and by Cauchy and Schwarz both sums of products are at most
+// |w| |log z| = |X + iY| <= |X| + |Y|: both within u G, G = 4.01 (|X| + |Y|) +
+// 2 (|c| + |d|) (w1, taken before the logarithm). A part e^X cos Y (or sin Y)
+// is then within u (G + G |tan Y| + 5) of itself (exp, cos, sin and the
+// product), the tangent large where the part is small beside the other: at
+// most 1/sin t, t <= pi/4 the distance of Y to the nearest multiple of pi/2,
+// and sin t >= 0.897 t. Taken before exp, cos and sin, which the careful step
+// evaluates itself.
+[[gnu::always_inline]] static inline bool power_doubtful(double w1, Complex p)
 {
-    double bx = 3 * (libm::fabs(w.re * l.re) + libm::fabs(w.im * l.im)) + 2 * libm::fabs(w.re) + libm::fabs(p.re);
-    double by = 3 * (libm::fabs(w.re * l.im) + libm::fabs(w.im * l.re)) + 2 * libm::fabs(w.im) + libm::fabs(p.im);
-    double ac = libm::fabs(cy), as = libm::fabs(sy);
-    double small = ac < as ? ac : as, large = ac < as ? as : ac;
-    return by * large > (kKeptUlps - 5 - bx) * small;
+    constexpr double kShift = 0x1.8p52;
+    double g = 4.01 * (libm::fabs(p.re) + libm::fabs(p.im)) + w1;
+    double k = (p.im * 0.63661977236758134 + kShift) - kShift;
+    double t = libm::fabs(p.im - k * 1.5707963267948966);
+    return g * (1 + 0.897 * t) > (kKeptUlps - 5) * 0.897 * t;
 }
 
 /* z^w = exp(w log z), w complex: as written (w log z and its exponential
    in doubles), but where power_doubtful finds a part may lie beyond 2^10 ulps
-   (|w log z| beyond about 2^8, or a part near zero: Y near a multiple of pi/2)
-   the careful evaluation, power_complex_careful */
+   (|w log z| beyond about 2^8, or a part near zero: Y near a multiple of
+   pi/2) the careful evaluation, power_complex_careful */
 template <class T>
-static ComplexOf<T> complex_power(ComplexOf<T> z, Complex w)
+[[gnu::always_inline]] static inline ComplexOf<T> complex_power(ComplexOf<T> z, Complex w)
 {
+    double w1 = 2 * (libm::fabs(w.re) + libm::fabs(w.im));
     ComplexOf<T> l = log_formula(z);
     ComplexOf<T> p = cmul(ComplexOf<T>{w.re, w.im}, l);
-    T e = libm::exp(p.re);
-    T cy = libm::cos(p.im), sy = libm::sin(p.im);
-    ComplexOf<T> r = {cy * e, sy * e};
-    if (power_doubtful(w, narrow(l), narrow(p), narrow(cy), narrow(sy)))
-        return power_complex_careful(z, w, r);
-    return r;
+    if (power_doubtful(w1, narrow(p)))
+        return power_complex_careful(z, w, l, p);
+    return exp_of(p);
 }
 
 /* z^c for a real c: quarter turns on the axes, else r^c (cos c theta,
@@ -620,7 +722,7 @@ static ComplexOf<T> complex_power(ComplexOf<T> z, Complex w)
    axes; and every c theta beyond 400 radians, whose reduction cancels): c
    theta taken apart exactly from theta in two doubles (power_phase). */
 template <class T>
-static ComplexOf<T> real_power(ComplexOf<T> z, double c)
+[[gnu::always_inline]] static inline ComplexOf<T> real_power(ComplexOf<T> z, double c)
 {
     T a = z.re, b = z.im;
     // (-|a|)^c = |a|^c i^(2c); the sign of a zero b is not looked at
@@ -697,8 +799,8 @@ Complex cx_pow(Complex z, Complex w)
 Complex cx_sqrt(Complex z)
 {
     if (in_range(z, kSquare))  // |z|^0.5 stays in range: cx_pow's test holds
-        return pow_of(z, {0.5, 0});
-    return wide_path(z, [](auto v) { return pow_of(v, {0.5, 0}); });
+        return real_power(z, 0.5);
+    return wide_path(z, [](auto v) { return real_power(v, 0.5); });
 }
 
 template ComplexOf<double> log_of(ComplexOf<double>);

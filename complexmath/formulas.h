@@ -99,6 +99,7 @@ struct LogParts {
     Exact u;
 };
 LogParts log_parts(ComplexOf<Wide> z);
+LogParts log_parts(Complex z, int);  // the same of a double z
 Exact log_modulus(const LogParts& l);  // log|z| and arg z in two doubles
 Exact log_phase(const LogParts& l);
 
@@ -114,6 +115,8 @@ void add_turns(PowerExponent* p, Exact t);
 void add_angle(PowerExponent* p, double y);  // Y += y
 void add_angle(PowerExponent* p, Exact y);
 ComplexOf<Wide> exp_turns(const PowerExponent& p);  // e^X (cos Y + i sin Y)
+Complex exp_turns_in_range(const PowerExponent& p);  // the same, |X| < 708
+Exact turns_of(Exact y);  // y 2/pi, for a y below about 2^40
 
 // Whether each part of p lies within n ulps of q's (a zero or subnormal part
 // of q judged in ulps of its larger part), or in_norm, both in ulps of q's

@@ -13,6 +13,7 @@
 //
 //   cx_gamma({-100.5, 0})       ~= -3.3536908e-159 (|Gamma(101.5)|^2 is 8.6e317)
 //   cx_gamma({-3.8722, 306.09}) ~= 5.09e-220 + 1.09e-220i (sin(pi z) is 1e417)
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -155,25 +156,47 @@ constexpr double kSinhTerms[] = {
 
 /* log(T)/2, T = z sinh(1/z) + 1/(810 z^6) for Re z >= 0.5: T - 1 = t =
    v^2/3! + v^4/5! + v^6 (1/7! + 1/810) + v^8/9! + ..., v = 1/z, |v| <= 2, by
-   its series (to v^30, or to v^10 from |z| = 20, where the next term is below
-   2^-70 of the first); then log(1 + t) by its series where |t| <= 1/16 (to
-   t^7 from |t| = 2^-11 down), else from log T in two doubles (log_parts) */
+   its series, as many terms as keep the rest below 2^-60 of the first (5
+   from |z| = 8, 12 near |z| = 0.5); then log(1 + t) by its series where |t|
+   <= 1/16, likewise (7 terms from |t| = 2^-11 down, 16 at 1/16), else from
+   log T in two doubles (log_parts) */
+static double half_log_t(double x)
+{
+    double v = 1 / x, v2 = v * v, r = v2 * v2;
+    int terms = r <= 0x1p-12 ? 5 : r <= 0x1p-8 ? 6 : r <= 0x1p-4 ? 8 : r <= 1 ? 9 : 12;
+    double t = kSinhTerms[terms - 1];
+    for (int k = terms - 1; k >= 1; --k)
+        t = (kSinhTerms[k - 1] + (k == 3 ? 1.0 / 810 : 0)) + v2 * t;
+    t = v2 * t;
+    if (t > 0.0625)
+        return 0.5 * log_near_one(two_sum(1, t)).hi;
+    double size = t * t;
+    int n = size <= 0x1p-22 ? 7 : size <= 0x1p-16 ? 9 : size <= 0x1p-12 ? 12 : 16;
+    double p = 1.0 / n;
+    for (int k = n - 1; k >= 1; --k)
+        p = 1.0 / k - t * p;
+    return 0.5 * (t * p);
+}
+
 static Complex half_log_t(Complex z)
 {
+    if (z.im == 0)
+        return {half_log_t(z.re), 0};
     double m = libm::fabs(z.re) > libm::fabs(z.im) ? libm::fabs(z.re) : libm::fabs(z.im);
     double x = z.re / m, y = z.im / m, d = (x * x + y * y) * m;
     Complex v = {x / d, -y / d}, v2 = cmul(v, v);
-    int terms = v2.re * v2.re + v2.im * v2.im <= 1.0 / 160000 ? 5 : 15;
+    double r = v2.re * v2.re + v2.im * v2.im;  // |v|^4
+    int terms = r <= 0x1p-12 ? 5 : r <= 0x1p-8 ? 6 : r <= 0x1p-4 ? 8 : r <= 1 ? 9 : 12;
     Complex t = {kSinhTerms[terms - 1], 0};
     for (int k = terms - 1; k >= 1; --k)
         t = cadd(Complex{kSinhTerms[k - 1] + (k == 3 ? 1.0 / 810 : 0), 0}, cmul(v2, t));
     t = cmul(v2, t);
-    double size = t.re * t.re + t.im * t.im;
-    if (size > 1.0 / 256) {
-        LogParts l = log_parts(widen(Complex{1 + t.re, t.im}));
+    double size = t.re * t.re + t.im * t.im;  // |t|^2
+    if (size > 0x1p-8) {
+        LogParts l = log_parts(Complex{1 + t.re, t.im}, 0);
         return {0.5 * log_modulus(l).hi, 0.5 * log_phase(l).hi};
     }
-    int n = size <= 0x1p-22 ? 7 : 16;
+    int n = size <= 0x1p-22 ? 7 : size <= 0x1p-16 ? 9 : size <= 0x1p-12 ? 12 : 16;
     Complex p = {1.0 / n, 0};
     for (int k = n - 1; k >= 1; --k)
         p = csub(Complex{1.0 / k, 0}, cmul(t, p));
@@ -185,34 +208,72 @@ static Complex half_log_t(Complex z)
    so E = z log((z/e) sqrt(T)) + log(2 pi / z)/2 = (z - 1/2) log z - z log e +
    (z/2) log T + log(2 pi)/2, with T = z sinh(1/z) + 1/(810 z^6) (half_log_t),
    e the double 2.718281828459045 and log e = 1 + kLogE1, 2 pi the double
-   6.283185307179586; (z - 1/2) log z as the complex power's careful exponent.
-   On the real axis the imaginary part is the formula's +0. */
+   6.283185307179586. log z in two doubles (log_parts); E's real part X in
+   two, its imaginary part Y in two below |z| = 2^40 (where that keeps Y to
+   2^-60 of the value's size, the measure Gamma is held to), beyond in turns
+   from exact products as the complex power's */
+static PowerExponent windschitl_exponent(Complex z)
+{
+    LogParts l = log_parts(z, 0);
+    Exact lr = log_modulus(l), t = log_phase(l);
+    double x = z.re, y = z.im;
+    Complex zl = cmul(z, half_log_t(z));
+    PowerExponent p;
+    p.x = dd_plus(dd_times(lr, x), dd_neg(dd_times(t, y)));
+    p.x = dd_plus(p.x, Exact{-0.5 * lr.hi, -0.5 * lr.lo});
+    p.x = dd_plus(dd_plus(p.x, -x), -x * kLogE1);
+    p.x = dd_plus(dd_plus(p.x, zl.re), kHalfLog2Pi);
+    if (y == 0) {
+        p.turns = {0, 0};
+    } else if (libm::fabs(x) < 0x1p40 && libm::fabs(y) < 0x1p40) {
+        Exact v = dd_plus(dd_times(t, x), dd_times(lr, y));
+        v = dd_plus(v, Exact{-0.5 * t.hi, -0.5 * t.lo});
+        v = dd_plus(dd_plus(dd_plus(v, -y), -y * kLogE1), zl.im);
+        p.turns = turns_of(v);
+    } else {
+        p.turns = power_exponent(l, x, y).turns;
+        add_angle(&p, Exact{-0.5 * t.hi, -0.5 * t.lo});
+        add_turns(&p, two_prod(-y, kTurnsE[0]));
+        add_turns(&p, -y * kTurnsE[1]);
+        add_turns(&p, -y * kTurnsE[2]);
+        add_angle(&p, zl.im);
+    }
+    return p;
+}
+
+/* Windschitl's form carefully, e^E (windschitl_exponent), carried wide where
+   |Re E| passes 708; on the real axis its imaginary part is the formula's +0 */
 static ComplexOf<Wide> windschitl_careful(Complex z)
 {
-    LogParts l = log_parts(widen(z));
-    PowerExponent p = power_exponent(l, z.re, z.im);
-    Exact lr = log_modulus(l), t = log_phase(l);
-    p.x = dd_plus(p.x, Exact{-0.5 * lr.hi, -0.5 * lr.lo});
-    add_angle(&p, Exact{-0.5 * t.hi, -0.5 * t.lo});
-    p.x = dd_plus(dd_plus(p.x, -z.re), -z.re * kLogE1);
-    add_turns(&p, two_prod(-z.im, kTurnsE[0]));
-    add_turns(&p, -z.im * kTurnsE[1]);
-    add_turns(&p, -z.im * kTurnsE[2]);
-    Complex zl = cmul(z, half_log_t(z));
-    p.x = dd_plus(dd_plus(p.x, zl.re), kHalfLog2Pi);
-    add_angle(&p, zl.im);
-    ComplexOf<Wide> g = exp_turns(p);
+    PowerExponent p = windschitl_exponent(z);
+    ComplexOf<Wide> g = libm::fabs(p.x.hi) < 708 ? widen(exp_turns_in_range(p)) : exp_turns(p);
     if (z.im == 0)
         g.im = Wide(0.0);
+    return g;
+}
+
+// The same in doubles, where cx_gamma took its plain doubles (|Re E| < 708).
+static Complex windschitl_careful_in_range(Complex z)
+{
+    PowerExponent p = windschitl_exponent(z);
+    if (!(libm::fabs(p.x.hi) < 708))
+        return narrow(windschitl_careful(z));
+    Complex g = exp_turns_in_range(p);
+    if (z.im == 0)
+        g.im = 0.0;
     return g;
 }
 
 /* sin(pi z) = sin(pi a) cosh(pi b) + i cos(pi a) sinh(pi b), with the true pi:
    a = n + r, r exact, sin(pi a) = (-1)^n sin(pi r) and cos(pi a) = (-1)^n
    cos(pi r) with pi r in two doubles, so that the distance to the pole keeps
-   its digits; pi b in two doubles, past 710 carried wide. A zero b gives
+   its digits; pi b in two doubles, past 709 carried wide. A zero b gives
    the formula's zero imaginary part, its sign included. */
-static ComplexOf<Wide> sin_pi(Complex z)
+static double to_part(Wide x, double) { return narrow(x); }
+static Wide to_part(Wide x, Wide) { return x; }
+
+template <class T>
+static ComplexOf<T> sin_pi(Complex z)
 {
     constexpr double kShift = 0x1.8p52;
     double a = z.re, b = z.im;
@@ -225,49 +286,65 @@ static ComplexOf<Wide> sin_pi(Complex z)
         sa = -sa, ca = -ca;
     Exact q = two_prod(kPiHi, b);
     q = two_sum(q.hi, q.lo + kPiLo * b);
-    Wide ch, sh;
-    if (libm::fabs(q.hi) < 710) {
-        double c = libm::cosh(q.hi), s = libm::sinh(q.hi);
-        ch = Wide(c + q.lo * s), sh = Wide(s + q.lo * c);
+    ComplexOf<T> s;
+    if (libm::fabs(q.hi) < 709) {
+        double c = libm::cosh(q.hi), h = libm::sinh(q.hi);
+        s = {T(sa * (c + q.lo * h)), T(ca * (h + q.lo * c))};
     } else {  // cosh and sinh are e^|pi b| / 2, within 2^-1000 of each other
-        ch = libm::cosh(Wide(q.hi)) * Wide(1 + (q.hi < 0 ? -q.lo : q.lo));
-        sh = q.hi < 0 ? -ch : ch;
+        Wide ch = libm::cosh(Wide(q.hi)) * Wide(1 + (q.hi < 0 ? -q.lo : q.lo));
+        s = {to_part(Wide(sa) * ch, T()), to_part(Wide(ca) * (q.hi < 0 ? -ch : ch), T())};
     }
-    ComplexOf<Wide> s = {Wide(sa) * ch, Wide(ca) * sh};
-    if (b == 0)
-        s.im = Wide(sin_of(cmul(Complex{kPi, 0}, z)).im);
+    if (b == 0) {  // cos(A) sinh(B), A = a pi - b 0 and B = a 0 + b pi: -0 where a < 0 and b = -0
+        double zero = std::signbit(a) && std::signbit(b) ? -0.0 : 0.0;
+        s.im = T(libm::cos(a * kPi - b * 0) * zero);
+    }
     return s;
 }
 
 // Where the reflection is taken carefully: where its Gamma(1 - z) is (|1 - z|
-// from 20), or near a pole, where sin((pi + 0i) z) keeps about |Re z| /
-// |z - n| ulps of the distance to the pole n (from 128, 2^7 of them).
+// from 20), or near a pole n, where sin((pi + 0i) z) is off by up to about
+// 1.9 |Re z| / |z - n| ulps (from 2^8 of them, 490 ulps; with Gamma(1 - z)'s
+// own, up to about 300 below |1 - z| = 20, well within 2^10).
 static bool reflection_near_pole(Complex z)
 {
     constexpr double kShift = 0x1.8p52;
     double r = z.re - ((z.re + kShift) - kShift);
-    return z.re * z.re >= 0x1p14 * (r * r + z.im * z.im);
+    return z.re * z.re >= 0x1p16 * (r * r + z.im * z.im);
 }
 
-/* pi / (sin(pi z) Gamma(1 - z)), as two quotients, carried wide; sin(pi z) by
-   sin_pi, Gamma(1 - z) carefully (but the integer case's) */
-static ComplexOf<Wide> reflection_careful(Complex z)
+/* pi / (sin(pi z) Gamma(1 - z)), as two quotients; sin(pi z) by sin_pi,
+   Gamma(1 - z) carefully (but the integer case's); in doubles where z took
+   the plain evaluation's doubles (in_range), else carried wide */
+static Complex reflection_careful(Complex z, bool in_range)
 {
     Complex w = {1 - z.re, 0 - z.im};
-    ComplexOf<Wide> g = w.im == 0 && libm::floor(w.re) == w.re ? widen(gamma_integral(w.re)) : windschitl_careful(w);
-    return cdiv(cdiv(ComplexOf<Wide>{Wide(kPi), Wide(0.0)}, sin_pi(z)), g);
+    bool integral = w.im == 0 && libm::floor(w.re) == w.re;
+    if (in_range) {
+        Complex g = integral ? gamma_integral(w.re) : windschitl_careful_in_range(w);
+        return cdiv(cdiv(Complex{kPi, 0}, sin_pi<double>(z)), g);
+    }
+    ComplexOf<Wide> g = integral ? widen(gamma_integral(w.re)) : windschitl_careful(w);
+    return narrow(cdiv(cdiv(ComplexOf<Wide>{Wide(kPi), Wide(0.0)}, sin_pi<Wide>(z)), g));
 }
 
 /* Gamma z, z not a real integer, where a careful step is taken (the plain
    result plain): the careful value, but the plain result where that is
    within 1016 ulps of it in norm, or where its exact value has a part beyond
    the double range */
-[[gnu::noinline]] static Complex gamma_careful(Complex z, Complex plain)
+[[gnu::noinline]] static Complex gamma_careful(Complex z, Complex plain, bool in_range)
 {
-    Complex r = narrow(z.re < 0.5 ? reflection_careful(z) : windschitl_careful(z));
+    Complex r = z.re < 0.5 ? reflection_careful(z, in_range)
+                           : in_range ? windschitl_careful_in_range(z) : narrow(windschitl_careful(z));
     if (!(libm::isfinite(r.re) && libm::isfinite(r.im)) || agrees(plain, r, kKeptUlps, true))
         return plain;
     return r;
+}
+
+// Whether the reflection is taken carefully at a finite z left of 0.5 whose
+// zero is not decided.
+static bool reflection_doubtful(Complex z)
+{
+    return windschitl_large({1 - z.re, 0 - z.im}) || reflection_near_pole(z);
 }
 
 // Whether cx_gamma takes a careful step at z (not a real integer, finite):
@@ -279,7 +356,7 @@ static bool gamma_doubtful(Complex z)
         return false;
     if (z.re >= 0.5)
         return windschitl_large(z);
-    return windschitl_large({1 - z.re, 0 - z.im}) || reflection_near_pole(z);
+    return reflection_doubtful(z);
 }
 
 /* Gamma z. In doubles where no intermediate can leave their range, by one
@@ -303,12 +380,12 @@ Complex cx_gamma(Complex z)
         return gamma_integral(z.re);
     if (in_range(z, kSquare) && z.re > -95 && z.re < 171 && libm::fabs(z.im) < 100) {
         Complex r = gamma_of(z);
-        if (gamma_doubtful(z))
-            return gamma_careful(z, r);
+        if (z.re < 0.5 ? reflection_doubtful(z) : windschitl_large(z))
+            return gamma_careful(z, r, true);
         return r;
     }
     Complex r = gamma_wide(z);
     if (gamma_doubtful(z))
-        return gamma_careful(z, r);
+        return gamma_careful(z, r, false);
     return r;
 }

@@ -558,9 +558,9 @@ def gamma_large_points(rng):
         r, t = rng.uniform(17, 23), rng.uniform(-math.pi, math.pi)
         points.append((r * math.cos(t), r * math.sin(t)))
         points.append((1 - r * math.cos(t), r * math.sin(t)))
-    for _ in range(300):  # both sides of |Re z| = 2^7 |z - n|, near the poles
+    for _ in range(300):  # both sides of |Re z| = 2^8 |z - n|, near the poles
         n = rng.randint(1, 19)
-        rho, t = n / 128 * rng.uniform(0.8, 1.25), rng.uniform(-math.pi, math.pi)
+        rho, t = n / 256 * rng.uniform(0.8, 1.25), rng.uniform(-math.pi, math.pi)
         points.append((-n + rho * math.cos(t), rho * math.sin(t)))
     points += [(7.434296739221605e11, 1.4337779417340613e13), (100.0, 500.0)]
     return points

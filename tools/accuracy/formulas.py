@@ -478,17 +478,18 @@ def near_unit_circle(z):
 def power_doubtful(w, log_z, product):
     """cx_pow's bound on the error of its plain complex power, in ulps of the
     worse part, beyond 2^10 (less the margin of the careful result): the
-    library's power_doubtful. Its log|z| is the careful one near the unit
-    circle; the bound there differs by less than an ulp of itself."""
+    library's power_doubtful, G (1 + 0.897 t) > 1011 (0.897 t) with G = 4.01
+    (|X| + |Y|) + 2 (|c| + |d|) and t the distance of Y to the nearest multiple
+    of pi/2."""
     c, d = w.re, w.im
-    lr, t = log_z.re, log_z.im
     x, y = product.re, product.im
-    if not all(math.isfinite(v) for v in (c, d, lr, t, x, y)):
+    if not all(math.isfinite(v) for v in (c, d, log_z.re, log_z.im, x, y)):
         return False
-    bx = 3 * (abs(c * lr) + abs(d * t)) + 2 * abs(c) + abs(x)
-    by = 3 * (abs(c * t) + abs(d * lr)) + 2 * abs(d) + abs(y)
-    ac, as_ = abs(math.cos(y)), abs(math.sin(y))
-    return by * max(ac, as_) > (1016 - 5 - bx) * min(ac, as_)
+    g = 4.01 * (abs(x) + abs(y)) + 2 * (abs(c) + abs(d))
+    shift = float.fromhex("0x1.8p52")
+    k = (y * 0.63661977236758134 + shift) - shift
+    r = abs(y - k * 1.5707963267948966)
+    return g * (1 + 0.897 * r) > (1016 - 5) * 0.897 * r
 
 
 def windschitl_large(z):
@@ -500,14 +501,14 @@ def windschitl_large(z):
 def reflection_near_pole(z):
     """cx_gamma's reflection taken carefully: left of 0.5, not a real integer,
     Gamma z not decided zero (left of -9e5 or from |Im z| = 2^21), and |1 - z|
-    from 20 or |Re z| at least 2^7 times the distance to the nearest integer."""
+    from 20 or |Re z| at least 2^8 times the distance to the nearest integer."""
     a, b = z.re, z.im
     if not (math.isfinite(a) and math.isfinite(b)) or not a < 0.5:
         return False
     if (b == 0 and math.floor(a) == a) or a < -9e5 or abs(b) >= 2.0 ** 21:
         return False
     r = a - float(round(a))
-    return windschitl_large(Part(1 - a, 0 - b)) or a * a >= 2.0 ** 14 * (r * r + b * b)
+    return windschitl_large(Part(1 - a, 0 - b)) or a * a >= 2.0 ** 16 * (r * r + b * b)
 
 
 def phase_cancels(z, c, phi):
@@ -555,7 +556,8 @@ REGION_TESTS = [
      "(cx_sqrt near the negative real axis, integral powers near the axes)"),
     ("complex_power", "a part in doubt", lambda v: power_doubtful(v.w, v.log, v.product),
      "complex w, where the plain evaluation's error bound passes 2^10 ulps (|w log z| beyond "
-     "about 2^8, or Im(w log z) near a multiple of π/2, a part near zero): log z in two doubles "
+     "about 2^8, or Im(w log z) near a multiple of π/2, a part near zero), and a finer bound "
+     "taking the roundings as they are does too: log z in two doubles "
      "((J ln 2/2 + g) + i(j π/2 + u), from tables of log and atan), Re(w log z) in two, "
      "Im(w log z)·2/π summed from exact products each reduced mod 4; a plain result within "
      "1016 ulps of it is kept"),
@@ -564,7 +566,7 @@ REGION_TESTS = [
      "log(2π)/2 with log z in two doubles as the complex power's, T − 1 = z sinh(1/z) − 1 + "
      "1/(810 z⁶) by its series; a plain result within 1016 ulps of it in norm is kept"),
     ("gamma_of", "near a pole", lambda v: reflection_near_pole(v.z),
-     "Re z < 0.5 and |Re z| ≥ 2^7 |z − n|, n the nearest integer (or |1 − z| ≥ 20): "
+     "Re z < 0.5 and |Re z| ≥ 2^8 |z − n|, n the nearest integer (or |1 − z| ≥ 20): "
      "sin(πz) = (−1)^n sin(π(z − n)), π·(z − n) and π·Im z in two doubles (the true π); a "
      "plain result within 1016 ulps of it in norm is kept"),
     ("sinh_of", "small Re z", lambda v: small_real_part(v.z),
