@@ -79,8 +79,13 @@ enum { FUNCTION_ROWS = sizeof functionRows / sizeof functionRows[0] };
 
 // Inputs that take a wide or careful path: z = centre + size e^(i theta),
 // size log-uniform over [lo, hi) (or the parts' magnitudes, for PARTS), the
-// angle within [from, to) half turns.
-enum Shape { RING, PARTS };
+// angle within [from, to) half turns. For the careful complex power, TURN:
+// z real within [lo, hi), w = (k + 1/2) pi / log z i, a part of the result
+// near zero; HUGE: z real within [1, 2), w imaginary, |w| log-uniform over
+// [lo, hi). For Gamma's careful forms, POLE: z = -n + size e^(i theta), n
+// within 1 .. 20, size log-uniform over [lo, hi); LARGE: real part within
+// [lo, hi), imaginary part within +-[0.5, 5).
+enum Shape { RING, PARTS, TURN, HUGE, POLE, LARGE };
 
 struct PathRow {
     const char* key;
@@ -101,6 +106,8 @@ const PathRow pathRows[] = {
     {"path.log10.one", "cx_log10, careful", MATH_LOG10, "|z - 1| 1e-6..1e-4", RING, 1, 1e-6, 1e-4, -1, 1},
     {"path.sqrt.tiny", "cx_sqrt, wide", MATH_SQRT, "|z| 1e-200..1e-199", RING, 0, tiny, 10 * tiny, -1, 1},
     {"path.pow.big", "cx_pow, wide", MATH_POW, "|z| 1e200..1e201, w 0.5+0.5i", RING, 0, big, 10 * big, -1, 1},
+    {"path.pow.turn", "cx_pow, careful", MATH_POW, "z 1.5..4, Im(w log z) near (k+1/2)pi", TURN, 0, 1.5, 4, 0, 0},
+    {"path.pow.huge", "cx_pow, careful", MATH_POW, "z 1..2, w i 1e6..1e15", HUGE, 0, 1e6, 1e15, 0, 0},
     {"path.tan.wide", "cx_tan, wide", MATH_TAN, "|Im z| 400..700", PARTS, 0, 400, 700, 0, 0},
     {"path.sinh.wide", "cx_sinh, wide", MATH_SINH, "|Re z| 709.1..709.7", PARTS, 0, 709.1, 709.7, 0, 0},
     {"path.sinh.small", "cx_sinh, careful", MATH_SINH, "|Re z| 1e-6..1e-3", PARTS, 0, 1e-6, 1e-3, 0, 0},
@@ -121,6 +128,8 @@ const PathRow pathRows[] = {
     {"path.acosh.segment", "cx_acosh, careful", MATH_ACOSH, "|z - 0.5| 1e-12..1e-7", RING, 0.5, 1e-12, 1e-7, -1, 1},
     {"path.atanh.small", "cx_atanh, careful", MATH_ATANH, "|z| 1e-6..1e-3", RING, 0, 1e-6, 1e-3, -1, 1},
     {"path.gamma.wide", "cx_gamma, wide", MATH_GAMMA, "re 0.5..3, |Im z| 100..200", PARTS, 0, 100, 200, 0, 0},
+    {"path.gamma.pole", "cx_gamma, careful", MATH_GAMMA, "|z + n| 1e-12..1e-3, n 1..20", POLE, 0, 1e-12, 1e-3, 0, 0},
+    {"path.gamma.large", "cx_gamma, careful", MATH_GAMMA, "re 20..160, |Im z| 0.5..5", LARGE, 0, 20, 160, 0, 0},
     {"path.mul.big", "cx_mul, wide", MATH_MUL, "|z|, |w| 1e200..1e201", RING, 0, big, 10 * big, -1, 1},
     {"path.div.big", "cx_div, wide", MATH_DIV, "|z|, |w| 1e200..1e201", RING, 0, big, 10 * big, -1, 1},
 };
@@ -152,14 +161,27 @@ void MakePathInputs(int row)
         if (p.shape == RING) {
             double r = g.LogUniform(p.lo, p.hi), t = M_PI * (p.from + (p.to - p.from) * g.Unit());
             z = {p.centre + r * cos(t), r * sin(t)};
-        } else if (p.fn == MATH_TAN) {
+        } else if (p.shape == PARTS && p.fn == MATH_TAN) {
             z = {4 * g.Unit() - 2, g.Sign() * g.LogUniform(p.lo, p.hi)};
-        } else if (p.fn == MATH_GAMMA) {
+        } else if (p.shape == PARTS && p.fn == MATH_GAMMA) {
             z = {0.5 + 2.5 * g.Unit(), g.Sign() * g.LogUniform(p.lo, p.hi)};
-        } else {
+        } else if (p.shape == PARTS) {
             z = {g.Sign() * g.LogUniform(p.lo, p.hi), 4 * g.Unit() - 2};
         }
         MathParts w = {0.5, 0.5};
+        if (p.shape == TURN) {
+            z = {p.lo + (p.hi - p.lo) * g.Unit(), 0};
+            double k = floor(20 * g.Unit());
+            w = {0, (k + 0.5) * M_PI / log(z.re)};
+        } else if (p.shape == HUGE) {
+            z = {1 + g.Unit(), 0};
+            w = {0, g.Sign() * g.LogUniform(p.lo, p.hi)};
+        } else if (p.shape == POLE) {
+            double n = 1 + floor(20 * g.Unit()), r = g.LogUniform(p.lo, p.hi), t = M_PI * (2 * g.Unit() - 1);
+            z = {-n + r * cos(t), r * sin(t)};
+        } else if (p.shape == LARGE) {
+            z = {p.lo + (p.hi - p.lo) * g.Unit(), g.Sign() * (0.5 + 4.5 * g.Unit())};
+        }
         if (p.fn == MATH_MUL || p.fn == MATH_DIV) {
             double r = g.LogUniform(p.lo, p.hi), t = M_PI * (2 * g.Unit() - 1);
             w = {r * cos(t), r * sin(t)};

@@ -11,10 +11,13 @@
 // are taken as whole quarter turns, so the parts that should vanish are
 // exact zeros instead of the rounding residue of a polar form. A squared
 // modulus beyond the double range is carried wide, and so are e^re and |z|^c
-// beyond it. Three careful steps: log|z| near the unit circle from the exact
+// beyond it. Four careful steps: log|z| near the unit circle from the exact
 // |z|^2 - 1 (log_of, the logarithm of every formula); a real power's phase
-// taken apart exactly where a part cancels (power_phase); and near the unit
-// circle a large real power's modulus from that log|z| (power_modulus).
+// taken apart exactly where a part cancels (power_phase); near the unit
+// circle a large real power's modulus from that log|z| (power_modulus); and
+// a complex power's w log z beyond double precision where a part could lose
+// its digits (power_complex_careful), with log z in two doubles (log_parts),
+// which Gamma's large |z| shares.
 #include <cmath>
 #include <cstdint>
 
@@ -628,9 +631,26 @@ static bool power_corrected(const LogParts& l, Complex w, Complex p, T e, T cy, 
    (two_prod, two_sum), the C library's log and atan2 within an ulp of their
    results, exp, cos and sin within an ulp (5 ulps of the part with the
    product). Most results power_doubtful puts in doubt it clears here. */
-static bool plain_within(Complex z, Complex w, Complex l, Complex r, double e, double cy, double sy)
+struct PlainBound {
+    double x, y;  // bounds on the errors of X and Y
+};
+
+/* The error bounds of X and Y: the roundings of the products and sums from
+   two_prod and two_sum, the C library's log|z| and arg z within an ulp, and
+   the rounding of |z| as kl gives it (within slack of it) */
+static PlainBound plain_bound(Complex w, Complex l, double kl, double slack)
 {
     double c = w.re, d = w.im;
+    Exact ct = two_prod(c, l.im), dl = two_prod(d, l.re), cl = two_prod(c, l.re), dt = two_prod(d, l.im);
+    double ey = two_sum(ct.hi, dl.hi).lo + ct.lo + dl.lo + d * kl;
+    double ex = two_sum(cl.hi, -dt.hi).lo + cl.lo - dt.lo + c * kl;
+    double ulr = ulp_of(l.re) + slack, ut = ulp_of(l.im);
+    return {libm::fabs(ex) + libm::fabs(c) * ulr + libm::fabs(d) * ut,
+            libm::fabs(ey) + libm::fabs(c) * ut + libm::fabs(d) * ulr};
+}
+
+static bool plain_within(Complex z, Complex w, Complex l, Complex r, double e, double cy, double sy)
+{
     double kl = 0;  // log|z| - log of the |z| the plain log took, to first order
     double s = z.re * z.re + z.im * z.im;
     if (!near_unit_circle(s)) {
@@ -639,18 +659,27 @@ static bool plain_within(Complex z, Complex w, Complex l, Complex r, double e, d
         Exact m2 = two_prod(m, m);
         kl = (((ss.hi - m2.hi) - m2.lo) + (ss.lo + a2.lo + b2.lo)) / (2 * s);
     }
-    Exact ct = two_prod(c, l.im), dl = two_prod(d, l.re), cl = two_prod(c, l.re), dt = two_prod(d, l.im);
-    double ey = two_sum(ct.hi, dl.hi).lo + ct.lo + dl.lo + d * kl;
-    double ex = two_sum(cl.hi, -dt.hi).lo + cl.lo - dt.lo + c * kl;
-    double ulr = ulp_of(l.re), ut = ulp_of(l.im);
-    double by = libm::fabs(ey) + libm::fabs(c) * ut + libm::fabs(d) * ulr;
-    double bx = libm::fabs(ex) + libm::fabs(c) * ulr + libm::fabs(d) * ut;
-    double bre = e * (libm::fabs(cy) * bx + libm::fabs(sy) * by);
-    double bim = e * (libm::fabs(sy) * bx + libm::fabs(cy) * by);
+    PlainBound b = plain_bound(w, l, kl, 0);
+    double bre = e * (libm::fabs(cy) * b.x + libm::fabs(sy) * b.y);
+    double bim = e * (libm::fabs(sy) * b.x + libm::fabs(cy) * b.y);
     return bre <= (kKeptUlps - 5) * ulp_of(r.re) && bim <= (kKeptUlps - 5) * ulp_of(r.im);
 }
 
-static bool plain_within(ComplexOf<Wide>, Complex, Complex, ComplexOf<Wide>, Wide, Wide, Wide) { return false; }
+/* The same of a wide z, relative to each part (its mantissa gives its ulp),
+   the rounding of |z| bounded, 2^-52; not for a part that narrows below the
+   normal range */
+static bool plain_within(ComplexOf<Wide> z, Complex w, Complex l, ComplexOf<Wide> r, Wide, Wide wc, Wide ws)
+{
+    (void)z;
+    Complex n = narrow(r);
+    double cy = libm::fabs(narrow(wc)), sy = libm::fabs(narrow(ws));
+    if (!(libm::fabs(n.re) >= 0x1p-1022 && libm::fabs(n.im) >= 0x1p-1022))
+        return false;
+    PlainBound b = plain_bound(w, l, 0, 0x1p-52);
+    constexpr double kRelative = (kKeptUlps - 5) * 0x1p-52;
+    return (cy * b.x + sy * b.y) * libm::fabs(r.re.m) <= kRelative * cy &&
+           (sy * b.x + cy * b.y) * libm::fabs(r.im.m) <= kRelative * sy;
+}
 
 /* z^w = e^(w log z) for a complex w, carefully (see power_exponent). A
    plain result within 2^10 ulps of this one, or one whose exact value has a
@@ -699,7 +728,7 @@ template <class T>
 
 /* z^w = exp(w log z), w complex: as written (w log z and its exponential
    in doubles), but where power_doubtful finds a part may lie beyond 2^10 ulps
-   (|w log z| beyond about 2^8, or a part near zero: Y near a multiple of
+   (|w log z| beyond about 100, or a part near zero: Y near a multiple of
    pi/2) the careful evaluation, power_complex_careful */
 template <class T>
 [[gnu::always_inline]] static inline ComplexOf<T> complex_power(ComplexOf<T> z, Complex w)
@@ -782,7 +811,18 @@ static bool power_in_range(Complex z, Complex w)
    2^-500 (its squared modulus) or where |z|^c or e^Re(w log z) could leave
    the double range (power_in_range): the real pow or exp may overflow while
    the parts, that times a cosine and a sine, are doubles; where a part is
-   beyond the double range, the formula in doubles as before */
+   beyond the double range, the formula in doubles as before.
+   Careful steps, each where the plain evaluation could leave a part beyond
+   2^10 ulps of exp(w log z), and each keeping a plain result within 1016
+   ulps of its own: a complex w where |w log z| passes about 100 or w log z
+   lies near a multiple of pi/2 i, so that a part is small beside the other
+   (power_doubtful; then log z in two doubles, Re(w log z) in two and Im(w log
+   z) reduced exactly in quarter turns, power_complex_careful); a real w near
+   the unit circle with |w| from 2^9, or where c arg z lies near a nonzero
+   multiple of pi/2 (power_careful). With |w| up to 2^53 both parts of a
+   complex power whose value is a double are then within 2^10 ulps, but a
+   part smaller than about |w log z| 2^-63 of the other, within |w log z|
+   2^-106 of its angle. */
 Complex cx_pow(Complex z, Complex w)
 {
     if (in_range(z, kSquare)) {
@@ -796,10 +836,12 @@ Complex cx_pow(Complex z, Complex w)
 /* sqrt z = z^(0.5 + 0i): exact 0 + 2i for -4 + 0i and for -4 - 0i; near the
    negative real axis, where cos(theta / 2) cancels, from theta's distance to
    pi (the power's careful phase) */
+[[gnu::noinline]] static Complex sqrt_plain(Complex z) { return real_power(z, 0.5); }
+
 Complex cx_sqrt(Complex z)
 {
     if (in_range(z, kSquare))  // |z|^0.5 stays in range: cx_pow's test holds
-        return real_power(z, 0.5);
+        return sqrt_plain(z);
     return wide_path(z, [](auto v) { return real_power(v, 0.5); });
 }
 
