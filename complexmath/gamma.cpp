@@ -8,11 +8,19 @@
 // the poles and from 170 up, reflection left of 0.5, and Windschitl's form
 // of Stirling's approximation elsewhere (about 0.6 % high at 0.5). Its
 // intermediates are carried wide where they would leave the double range,
-// the real exponentials, cosh and sinh beyond it included; its sinh(1/z) is
-// the formula's as written.
+// the real exponentials, cosh and sinh beyond it included. Two careful
+// steps, where the plain evaluation could leave the result beyond 2^10 ulps
+// of the formula's exact value in norm: near the poles sin(pi z) from the
+// distance of z to the nearest integer, with the true pi (sin_pi: the
+// double pi would move the poles); from |z| = 20, where the powers multiply
+// the rounding of their bases by |z| and z sinh(1/z) cancels, Windschitl's
+// form from its exponent in two doubles, z sinh(1/z) by its series
+// (windschitl_careful).
 //
 //   cx_gamma({-100.5, 0})       ~= -3.3536908e-159 (|Gamma(101.5)|^2 is 8.6e317)
 //   cx_gamma({-3.8722, 306.09}) ~= 5.09e-220 + 1.09e-220i (sin(pi z) is 1e417)
+//   cx_gamma({-1 + 0x1p-53, 0}) == -2^53, from sin(pi 2^-53)
+//   cx_gamma({7.43e11, 1.43e13}) ~= 0.98351 + 0.18296i (with the double e)
 #include <cmath>
 #include <cstdint>
 #include <limits>

@@ -1799,7 +1799,7 @@ def regions_discussion(results_by_fn, cmath_rows):
             "part zero or within 2^-500 .. 2^500 keeps the squares and products of a "
             "formula normal (2^±250 for the inverse functions, whose 1 − z² is squared "
             "again; for cx_tan and cx_tanh also |Im z| or |Re z| below 350, for cx_sinh and "
-            "cx_cosh |Re z| below 709, for cx_gamma |z| below 2^80 and |Im z| below 100). "
+            "cx_cosh |Re z| below 709, for cx_gamma −95 < Re z < 171 and |Im z| below 100). "
             "Outside that test the same formula runs on wide values, whose every operation "
             "rounds as the double operation does wherever that is normal: such a result "
             "differs from before only where an intermediate did leave the range.", ""]

@@ -849,7 +849,9 @@ def _gamma_windschitl(A, z):
 
 
 def F_gamma(A, z):
-    """gamma_of; cx_gamma's integral real arguments first."""
+    """gamma_of; cx_gamma's integral real arguments first. The reflection's
+    sin(pi z) takes the true pi, and its Gamma(1 - z) the doubles 1 - z
+    rounds to (_pi, _doubles), as the library evaluates them."""
     regions(A, "gamma_of", z=z)
     a, b = z
     if A.val(b) == 0 and A.val(A.floor(a)) == A.val(a):
@@ -862,9 +864,10 @@ def F_gamma(A, z):
 
 
 def _pi(A):
-    """The pi of the reflection's sin(pi z): the true pi exactly (the double pi
-    would move the poles by its rounding, 1.2e-16 of their distance from 0),
-    the double in doubles, as the library evaluates it plainly."""
+    """The pi of the reflection's sin(pi z): the true pi at the working
+    precision (the double pi would move the poles by its rounding, 1.2e-16 of
+    their distance from 0), the double in doubles, as the library evaluates
+    it plainly."""
     if A is Exact:
         return (Real(mpmath.pi * 1), Real(mpf(0), False, True))
     return k(A, PI_D)
