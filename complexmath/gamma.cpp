@@ -19,7 +19,7 @@
 //
 //   cx_gamma({-100.5, 0})       ~= -3.3536908e-159 (|Gamma(101.5)|^2 is 8.6e317)
 //   cx_gamma({-3.8722, 306.09}) ~= 5.09e-220 + 1.09e-220i (sin(pi z) is 1e417)
-//   cx_gamma({-1 + 0x1p-53, 0}) == -2^53, from sin(pi 2^-53)
+//   cx_gamma({-1 + 0x1p-53, 0}) ~= -2^53, from sin(pi 2^-53)
 //   cx_gamma({7.43e11, 1.43e13}) ~= 0.98351 + 0.18296i (with the double e)
 #include <cmath>
 #include <cstdint>
