@@ -1056,26 +1056,28 @@ def measure(task):
 
 
 def measure_wrong(task):
-    """One input of the listing: None unless a part of the library's result
-    is plainly wrong; then what the listing prints, the formula's exact
-    value included (which decides whether the part is the formula's)."""
+    """One input of the listing: (None unless a part of the library's result
+    is plainly wrong, else what the listing prints, the formula's exact value
+    included (which decides whether the part is the formula's); against the
+    formula's exact value, the worst part's error, else None)."""
     fn, x, lib, _, _ = task
     true, other, _, finite = true_sides(fn, x)
     if not finite:
-        return None
+        return None, None
     if LISTING["formula"]:
         # Against the formula's exact value: the evaluation's own error. A
         # part whose exact formula value is not a finite double is not judged.
         fre, fim, _ = formulas.formula_value(fn, x)
         side, cut = (fre, fim), False
         if not all(math.isfinite(formulas.to_double(v)) for v in side[:1 if fn in REAL_VALUED else 2]):
-            return None
+            return None, None
     else:
         side, cut = side_of(fn, lib, true, other)
     errors = listing_errors(fn, lib, side) if LISTING["formula"] else part_errors(fn, lib, side)
+    worst = max(e for e, _ in errors) if LISTING["formula"] else None
     wrong = [i for i, (ulps, _) in enumerate(errors) if ulps > LISTING["over"]]
     if not wrong:
-        return None
+        return None, worst
     if not LISTING["formula"]:
         fre, fim, _ = formulas.formula_value(fn, x)
     formula_errors = judged(fn, (fre, fim), true, other)[1]
@@ -1086,7 +1088,7 @@ def measure_wrong(task):
                 fn, dbl, side_of(fn, dbl, true, other)[0] if not LISTING["formula"] else side),
             "formula": [not LISTING["formula"] and formula_errors[i][0] > PLAIN
                         for i in range(len(errors))],
-            "wrong": wrong, "region": plane_region(fn, x)}
+            "wrong": wrong, "region": plane_region(fn, x)}, worst
 
 
 def measure_plot(task):
@@ -2010,7 +2012,10 @@ def list_wrong(args):
         found = pool.map(measure_wrong, tasks, chunksize=4)
     counts = {}
     listed = 0
-    for (fn, x, case_id), r in zip(rows, found):
+    worst = {}
+    for (fn, x, case_id), (r, w) in zip(rows, found):
+        if w is not None and w > worst.get(fn, (-1, None))[0]:
+            worst[fn] = (w, x)
         if r is None:
             continue
         for i in r["wrong"]:
@@ -2028,6 +2033,11 @@ def list_wrong(args):
         for (f, region), c in sorted(counts.items()):
             if f == fn:
                 print("%-20s %-34s %8d %10d" % (LIBRARY_NAME[fn], region, c["wrong"], c["formula"]))
+    for fn in fns:
+        if fn in worst:
+            print("%-20s worst part %s ulps%s of the formula's exact value, at %s" % (
+                LIBRARY_NAME[fn], fmt(worst[fn][0]), " (in norm)" if fn in IN_NORM else "",
+                show_input(worst[fn][1])))
     print("%d parts listed beyond %s ulps of the %s, %d points, %.0f s" % (
         listed, fmt(LISTING["over"]), "formula's exact value" if LISTING["formula"] else "true value",
         len(rows), time.time() - started))

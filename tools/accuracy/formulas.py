@@ -556,7 +556,7 @@ REGION_TESTS = [
      "(cx_sqrt near the negative real axis, integral powers near the axes)"),
     ("complex_power", "a part in doubt", lambda v: power_doubtful(v.w, v.log, v.product),
      "complex w, where the plain evaluation's error bound passes 2^10 ulps (|w log z| beyond "
-     "about 2^8, or Im(w log z) near a multiple of π/2, a part near zero), and a finer bound "
+     "about 100, or Im(w log z) near a multiple of π/2, a part near zero), and a finer bound "
      "taking the roundings as they are does too: log z in two doubles "
      "((J ln 2/2 + g) + i(j π/2 + u), from tables of log and atan), Re(w log z) in two, "
      "Im(w log z)·2/π summed from exact products each reduced mod 4; a plain result within "
