@@ -43,12 +43,32 @@ bool PhaseNearQuarterTurn(Complex z, double c, double margin)
     return k != 0 && fabs(phi - k * 1.5707963267948966) < margin * 0x1p-9 * fabs(phi);
 }
 
+// Where the complex power tests its plain result further (complexmath/
+// exp_log.cpp, power_doubtful): where a bound on its error, in ulps of the
+// worse part, may pass 2^10; here with the bound taken margin times.
+bool PowerDoubtful(Complex z, Complex w, double margin)
+{
+    double lr = log(hypot(z.re, z.im)), t = atan2(z.im, z.re);
+    double x = w.re * lr - w.im * t, y = w.re * t + w.im * lr;
+    double g = margin * (4.01 * (fabs(x) + fabs(y)) + 2 * (fabs(w.re) + fabs(w.im)));
+    double d = fabs(y - nearbyint(y * M_2_PI) * M_PI_2);
+    return g * (1 + 0.897 * d) > 1011 * 0.897 * d;
+}
+
 // Where the logarithm takes the careful log|z|: |z|^2 within 2^-9 of 1.
 bool NearUnitCircle(Complex z, double margin) { return fabs(z.re * z.re + z.im * z.im - 1) < margin * 0x1p-9; }
 
 // Gamma's Windschitl form at v (Re v >= 0.5) takes v^6, and the logarithm of
 // about v / e (its power to the exponent v).
 bool GammaCareful(Complex v) { return PhaseNearQuarterTurn(v, 6, 4) || NearUnitCircle({v.re / M_E, v.im / M_E}, 16); }
+
+// Where Gamma's reflection takes its careful sin(pi z) (complexmath/gamma.cpp):
+// |Re z| at least 2^8 times the distance to the nearest integer; here 2^7.
+bool GammaNearPole(Complex z)
+{
+    double r = z.re - nearbyint(z.re);
+    return z.re * z.re >= 0x1p14 * (r * r + z.im * z.im);
+}
 
 // Where atan's (atanh's) quotient has |q|^2 within 2^-5 of 1, |4 im| < 2^-5
 // |1 + iz|^2 (|4 re| < 2^-5 |1 - z|^2): bands along the axes, wider as |z|
@@ -84,8 +104,10 @@ InputSet Make(InputKind kind)
             break;
         case InputKind::PowComplex:
             set.label = "z plane, w |re|,|im|<=2";
-            z = {Off(g, -4, 4), Off(g, -4, 4)};
-            w = {Off(g, -2, 2), Off(g, -2, 2)};
+            do {
+                z = {Off(g, -4, 4), Off(g, -4, 4)};
+                w = {Off(g, -2, 2), Off(g, -2, 2)};
+            } while (PowerDoubtful(z, w, 2));
             break;
         case InputKind::PowReal:
             set.label = "z plane, w real |c|<=3";
@@ -104,7 +126,7 @@ InputSet Make(InputKind kind)
             set.label = "-6<=re<0.5, |im|<=6";
             do
                 z = {g.Between(-6, 0.5), Off(g, -6, 6)};
-            while (GammaCareful({1 - z.re, -z.im}));  // reflected
+            while (GammaCareful({1 - z.re, -z.im}) || GammaNearPole(z));  // reflected
             break;
         case InputKind::GammaRealRight:
             set.label = "real 0.5<=x<=20";
@@ -112,7 +134,9 @@ InputSet Make(InputKind kind)
             break;
         case InputKind::GammaRealLeft:
             set.label = "real -8<=x<0.5";
-            z = {Off(g, -8, 0.5), 0};
+            do
+                z = {Off(g, -8, 0.5), 0};
+            while (GammaNearPole(z));
             break;
         case InputKind::Text:
             set.label = "+-[1,10)x10^(-6..7)";

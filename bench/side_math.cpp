@@ -101,8 +101,14 @@ enum { FUNCTION_ROWS = sizeof functionRows / sizeof functionRows[0] };
 // angle within [from, to) half turns. The exponent w of cx_pow is wre + wim i.
 // For CANCEL, parts of z and w within +-[0.5, 4], w's imaginary part such
 // that a part of z w (or of z / w's numerator) keeps 2^-lo .. 2^-hi of its
-// first product. Each row's inputs come from a seed of its key.
-enum Shape { RING, PARTS, CANCEL };
+// first product. For the careful complex power, TURN: z real within [lo,
+// hi), w = (k + 1/2) pi / log z i, a part of the result near zero; HUGE: z
+// real within [1, 2), w imaginary, |w| log-uniform over [lo, hi). For
+// Gamma's careful forms, POLE: z = -n + size e^(i theta), n within 1 .. 20,
+// size log-uniform over [lo, hi); LARGE: real part within [lo, hi),
+// imaginary part within +-[0.5, 5). Each row's inputs come from a seed of
+// its key.
+enum Shape { RING, PARTS, CANCEL, TURN, HUGE, POLE, LARGE };
 
 struct PathRow {
     const char* key;
@@ -135,6 +141,8 @@ const PathRow pathRows[] = {
     {"path.sin.wide", "cx_sin, wide", MATH_SIN, "|Im z| 710..711", PARTS, 0, 710, 711, 0, 0},
     {"path.cos.wide", "cx_cos, wide", MATH_COS, "|Im z| 710..711", PARTS, 0, 710, 711, 0, 0},
     {"path.tan.careful", "cx_tan, careful", MATH_TAN, "|Im z| 2.75..300", PARTS, 0, 2.75, 300, 0, 0},
+    {"path.pow.turn", "cx_pow, careful", MATH_POW, "z 1.5..4, Im(w log z) near (k+1/2)pi", TURN, 0, 1.5, 4, 0, 0},
+    {"path.pow.huge", "cx_pow, careful", MATH_POW, "z 1..2, w i 1e6..1e15", HUGE, 0, 1e6, 1e15, 0, 0},
     {"path.tan.wide", "cx_tan, wide", MATH_TAN, "|Im z| 400..700", PARTS, 0, 400, 700, 0, 0},
     {"path.tan.decided", "cx_tan, decided", MATH_TAN, "|Im z| 1e3..1e300", PARTS, 0, 1e3, 1e300, 0, 0},
     {"path.sinh.wide", "cx_sinh, wide", MATH_SINH, "|Re z| 709.1..709.7", PARTS, 0, 709.1, 709.7, 0, 0},
@@ -169,6 +177,8 @@ const PathRow pathRows[] = {
     {"path.atanh.big", "cx_atanh, careful", MATH_ATANH, "|z| 1e17..1e18", RING, 0, 1e17, 1e18, -1, 1},
     {"path.atanh.huge", "cx_atanh, wide", MATH_ATANH, "|z| 1e260..1e261", RING, 0, 1e260, 1e261, -1, 1},
     {"path.gamma.wide", "cx_gamma, wide", MATH_GAMMA, "re 0.5..3, |Im z| 100..200", PARTS, 0, 100, 200, 0, 0},
+    {"path.gamma.pole", "cx_gamma, careful", MATH_GAMMA, "|z + n| 1e-12..1e-3, n 1..20", POLE, 0, 1e-12, 1e-3, 0, 0},
+    {"path.gamma.large", "cx_gamma, careful", MATH_GAMMA, "re 20..160, |Im z| 0.5..5", LARGE, 0, 20, 160, 0, 0},
     {"path.mul.big", "cx_mul, wide", MATH_MUL, "|z|, |w| 1e200..1e201", RING, 0, big, 10 * big, -1, 1},
     {"path.div.big", "cx_div, wide", MATH_DIV, "|z|, |w| 1e200..1e201", RING, 0, big, 10 * big, -1, 1},
     {"path.mul.cancel", "cx_mul, careful", MATH_MUL, "a part cancels to 2^-10..2^-50", CANCEL, 0, 10, 50, 0, 0},
@@ -207,19 +217,19 @@ void MakePathInputs(int row)
     const PathRow& p = pathRows[row];
     Generator g{Seed(p.key)};
     for (int i = 0; i < INPUTS; i++) {
-        MathParts z;
+        MathParts z = {0, 0};
         if (p.shape == CANCEL) {
             z = {g.Sign() * (0.5 + 3.5 * g.Unit()), g.Sign() * (0.5 + 3.5 * g.Unit())};
         } else if (p.shape == RING) {
             double r = g.LogUniform(p.lo, p.hi), t = M_PI * (p.from + (p.to - p.from) * g.Unit());
             z = {p.centre + r * cos(t), p.centreIm + r * sin(t)};
-        } else if (p.fn == MATH_SIN || p.fn == MATH_COS || p.fn == MATH_TAN) {
+        } else if (p.shape == PARTS && (p.fn == MATH_SIN || p.fn == MATH_COS || p.fn == MATH_TAN)) {
             z = {4 * g.Unit() - 2, g.Sign() * g.LogUniform(p.lo, p.hi)};
-        } else if (p.fn == MATH_GAMMA) {
+        } else if (p.shape == PARTS && p.fn == MATH_GAMMA) {
             z = {0.5 + 2.5 * g.Unit(), g.Sign() * g.LogUniform(p.lo, p.hi)};
-        } else if (p.fn == MATH_EXP) {
+        } else if (p.shape == PARTS && p.fn == MATH_EXP) {
             z = {g.LogUniform(p.lo, p.hi), 4 * g.Unit() - 2};
-        } else {
+        } else if (p.shape == PARTS) {
             z = {g.Sign() * g.LogUniform(p.lo, p.hi), 4 * g.Unit() - 2};
         }
         MathParts w = {p.wre, p.wim};
@@ -229,6 +239,18 @@ void MakePathInputs(int row)
             bool re = i % 2 == 0;
             double d = p.fn == MATH_MUL ? (re ? a * c / b : -b * c / a) : (re ? -a * c / b : b * c / a);
             w = {c, d * (1 + eta)};
+        } else if (p.shape == TURN) {
+            z = {p.lo + (p.hi - p.lo) * g.Unit(), 0};
+            double k = floor(20 * g.Unit());
+            w = {0, (k + 0.5) * M_PI / log(z.re)};
+        } else if (p.shape == HUGE) {
+            z = {1 + g.Unit(), 0};
+            w = {0, g.Sign() * g.LogUniform(p.lo, p.hi)};
+        } else if (p.shape == POLE) {
+            double n = 1 + floor(20 * g.Unit()), r = g.LogUniform(p.lo, p.hi), t = M_PI * (2 * g.Unit() - 1);
+            z = {-n + r * cos(t), r * sin(t)};
+        } else if (p.shape == LARGE) {
+            z = {p.lo + (p.hi - p.lo) * g.Unit(), g.Sign() * (0.5 + 4.5 * g.Unit())};
         } else if (p.fn == MATH_MUL || p.fn == MATH_DIV) {
             double r = g.LogUniform(p.lo, p.hi), t = M_PI * (2 * g.Unit() - 1);
             w = {r * cos(t), r * sin(t)};

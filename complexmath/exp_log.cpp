@@ -11,10 +11,13 @@
 // are taken as whole quarter turns, so the parts that should vanish are
 // exact zeros instead of the rounding residue of a polar form. A squared
 // modulus beyond the double range is carried wide, and so are e^re and |z|^c
-// beyond it. Three careful steps: log|z| near the unit circle from the exact
+// beyond it. Four careful steps: log|z| near the unit circle from the exact
 // |z|^2 - 1 (log_of, the logarithm of every formula); a real power's phase
-// taken apart exactly where a part cancels (power_phase); and near the unit
-// circle a large real power's modulus from that log|z| (power_modulus).
+// taken apart exactly where a part cancels (power_phase); near the unit
+// circle a large real power's modulus from that log|z| (power_modulus); and
+// a complex power's w log z beyond double precision where a part could lose
+// its digits (power_complex_careful), with log z in two doubles (log_parts),
+// which Gamma's large |z| shares.
 #include <cmath>
 #include <cstdint>
 
@@ -188,33 +191,6 @@ static ComplexOf<T> quarter_turn(T p, int k)
     case 2: return {-p, 0.0};
     default: return {0.0, -p};
     }
-}
-
-// Two-double arithmetic for the careful phase: values hi + lo with |lo| at
-// most half an ulp of hi, each operation good to about 2^-104 relative.
-static Exact dd_times(Exact x, double y)
-{
-    Exact p = two_prod(x.hi, y);
-    return two_sum(p.hi, p.lo + x.lo * y);
-}
-
-static Exact dd_mul(Exact x, Exact y)
-{
-    Exact p = two_prod(x.hi, y.hi);
-    return two_sum(p.hi, p.lo + (x.hi * y.lo + x.lo * y.hi));
-}
-
-static Exact dd_plus(Exact x, Exact y)
-{
-    Exact s = two_sum(x.hi, y.hi);
-    return two_sum(s.hi, s.lo + (x.lo + y.lo));
-}
-
-static Exact dd_over(Exact x, double y)
-{
-    double q = x.hi / y;
-    Exact p = two_prod(q, y);
-    return two_sum(q, (((x.hi - p.hi) - p.lo) + x.lo) / y);
 }
 
 /* cos u = 1 - u^2/2! (1 - u^2/(3 4) (1 - ...)), sin u = u (1 - u^2/(2 3) (1 - ...)),
@@ -441,8 +417,332 @@ template <class T>
     return {T(e.re) * r, T(e.im) * r};
 }
 
-/* z^w = exp(w log z); real w: quarter turns on the axes, else
-   r^c (cos c theta, sin c theta), r = sqrt(a^2 + b^2) and theta = atan2(b, a).
+// The careful complex power: w log z beyond double precision. log z is taken
+// apart as (J ln2/2 + g) + i (j pi/2 + u), J and j integers and g, u in two
+// doubles, so that the large products are exact. The real part X of w log z
+// is then a sum in two doubles, good to about 2^-105 of its largest term;
+// the imaginary part Y is summed in quarter turns, Y 2/pi, each term a
+// double reduced mod 4 exactly (the way of Payne and Hanek: 2/pi is folded
+// into the constants, in three parts), so that Y keeps its digits below the
+// turn whatever its size.
+
+// ln 2 / 2 in three parts, the first two of 27 bits (exact times any |J| < 2^26);
+// ln 2 / pi, 2 / pi and pi / 2 in three, 159 bits.
+constexpr double kHalfLn2[] = {0x1.62e43p-2, -0x1.05c610cp-30, -0x1.50d871319ff03p-59};
+constexpr double kLn2OverPi[] = {0x1.c3dc98f7e969cp-3, -0x1.1349f7a7d1aa0p-57, -0x1.0c2271ec4132ep-113};
+constexpr Exact kTwoOverPi = {0x1.45f306dc9c883p-1, -0x1.6b01ec5417056p-55};
+constexpr double kTwoOverPi3 = -0x1.6447e493ad4cep-109;
+
+/* log z of a finite nonzero z = 2^e (a + bi), the larger part within 1 .. 2:
+   arg z = j pi/2 + atan(y / x), z turned by j quarters to x + yi with |y| <= x
+   (the sign of a zero b picking the side of the cut); log|z| = e ln 2 +
+   log(s)/2, s = a^2 + b^2 in two doubles from the exact squares, within 1 .. 8,
+   halved i times to 0.7 .. 1.42 for log_near_one: J = 2e + i */
+static LogParts log_parts(double a, double b, int e)
+{
+    LogParts l;
+    double x = a, y = b;
+    l.j = 0;
+    if (libm::fabs(b) > libm::fabs(a)) {
+        l.j = b > 0 ? 1 : -1;
+        x = libm::fabs(b), y = b > 0 ? -a : a;
+    } else if (a < 0) {
+        l.j = std::signbit(b) ? -2 : 2;
+        x = -a, y = -b;
+    }
+    Exact u = y == 0 ? Exact{0, 0} : atan_ratio(libm::fabs(y), x);
+    l.u = std::signbit(y) ? dd_neg(u) : u;
+    Exact p = two_prod(a, a), q = two_prod(b, b);
+    Exact sq = dd_plus(dd_plus(two_sum(p.hi, q.hi), p.lo), q.lo);
+    int i = sq.hi >= 5.65 ? 3 : sq.hi >= 2.83 ? 2 : sq.hi >= 1.415 ? 1 : 0;
+    double halve = wide::pow2(-i);
+    Exact g = log_near_one({sq.hi * halve, sq.lo * halve});
+    l.g = {0.5 * g.hi, 0.5 * g.lo};
+    l.J = 2.0 * e + i;
+    return l;
+}
+
+LogParts log_parts(ComplexOf<Wide> z)
+{
+    Wide a = z.re, b = z.im;
+    int e = wide::special(a) ? b.e : wide::special(b) ? a.e : (a.e > b.e ? a.e : b.e);
+    return log_parts(narrow(wide::make(a.m, a.e - e)), narrow(wide::make(b.m, b.e - e)), e);
+}
+
+// The same of a double z, scaled directly where its larger part is normal
+// and not near the top of the range.
+static LogParts log_parts(Complex z)
+{
+    double big = libm::fabs(z.re) > libm::fabs(z.im) ? libm::fabs(z.re) : libm::fabs(z.im);
+    int e = static_cast<int>(wide::bits(big) >> 52 & 0x7ff) - 1023;
+    if (e < -1021 || e > 1021)
+        return log_parts(widen(z));
+    double k = wide::pow2(-e);
+    return log_parts(z.re * k, z.im * k, e);
+}
+
+static LogParts log_parts(ComplexOf<Wide> z, int) { return log_parts(z); }
+LogParts log_parts(Complex z, int) { return log_parts(z); }
+
+Exact log_modulus(const LogParts& l)
+{
+    double J = l.J;
+    Exact h = dd_plus(two_sum(J * kHalfLn2[0], J * kHalfLn2[1]), J * kHalfLn2[2]);
+    return dd_plus(h, l.g);
+}
+
+Exact log_phase(const LogParts& l)
+{
+    return dd_plus(Exact{l.j * kHalfPi1, l.j * kHalfPi2}, l.u);
+}
+
+/* t mod 4, exactly, for any double t: t/4 rounded to an integer is exact
+   from 2^52 on, and below t - 4k is within a factor 2 of t or t itself */
+static double mod4(double t) { return t - 4 * nearest(0.25 * t); }
+
+void add_turns(PowerExponent* p, double t) { p->turns = dd_plus(p->turns, mod4(t)); }
+
+void add_turns(PowerExponent* p, Exact t)
+{
+    add_turns(p, t.hi);
+    add_turns(p, t.lo);
+}
+
+/* w log z = X + iY, w = c + di: X = c log|z| - d arg z in two doubles;
+   Y 2/pi = c (j + u 2/pi) + d (J (ln 2)/pi + g 2/pi), each product taken exactly
+   in doubles (d J in two, then each part times the three of ln 2 / pi) */
+PowerExponent power_exponent(const LogParts& l, double c, double d)
+{
+    PowerExponent p;
+    p.x = dd_plus(dd_times(log_modulus(l), c), dd_neg(dd_times(log_phase(l), d)));
+    p.turns = {0, 0};
+    add_turns(&p, c * l.j);
+    Exact u = dd_mul(l.u, kTwoOverPi), g = dd_mul(l.g, kTwoOverPi);
+    add_turns(&p, two_prod(c, u.hi));
+    add_turns(&p, c * u.lo);
+    if (l.J != 0) {
+        Exact dj = two_prod(d, l.J);
+        add_turns(&p, two_prod(dj.hi, kLn2OverPi[0]));
+        add_turns(&p, two_prod(dj.hi, kLn2OverPi[1]));
+        add_turns(&p, dj.hi * kLn2OverPi[2]);
+        add_turns(&p, two_prod(dj.lo, kLn2OverPi[0]));
+        add_turns(&p, dj.lo * kLn2OverPi[1]);
+    }
+    add_turns(&p, two_prod(d, g.hi));
+    add_turns(&p, d * g.lo);
+    return p;
+}
+
+void add_angle(PowerExponent* p, double y)
+{
+    add_turns(p, two_prod(y, kTwoOverPi.hi));
+    add_turns(p, y * kTwoOverPi.lo);
+    add_turns(p, y * kTwoOverPi3);
+}
+
+void add_angle(PowerExponent* p, Exact y)
+{
+    add_angle(p, y.hi);
+    add_turns(p, y.lo * kTwoOverPi.hi);
+}
+
+/* cos Y + i sin Y: Y = (k + f) pi/2 with k the integer nearest the sum of
+   the turns, |f| <= 1/2 in two doubles; i^k (cos r, sin r), r = f pi/2 */
+static Complex unit_of_turns(Exact turns)
+{
+    if (turns.hi == 0)
+        return {1, turns.hi};
+    double k = nearest(turns.hi);
+    Exact f = two_sum(turns.hi - k, turns.lo);  // the first difference is exact
+    Exact r = dd_mul(f, Exact{kHalfPi1, kHalfPi2});
+    return turned(r.hi, r.lo, quarter_index(k));
+}
+
+/* e^X (cos Y + i sin Y), carried wide */
+ComplexOf<Wide> exp_turns(const PowerExponent& p)
+{
+    Complex t = unit_of_turns(p.turns);
+    Wide e = libm::exp(p.x);
+    return {e * Wide(t.re), e * Wide(t.im)};
+}
+
+/* the same in doubles, for |X| below 708 */
+Complex exp_turns_in_range(const PowerExponent& p)
+{
+    Complex t = unit_of_turns(p.turns);
+    double e = libm::exp(p.x.hi);
+    e = e + e * p.x.lo;
+    return {t.re * e, t.im * e};
+}
+
+Exact turns_of(Exact y) { return dd_mul(y, kTwoOverPi); }
+
+// The unit in the last place of x, normal or not.
+static double ulp_of(double x)
+{
+    int biased = static_cast<int>(wide::bits(x) >> 52 & 0x7ff);
+    if (biased <= 53)
+        return 0x1p-1074 * static_cast<double>(1ull << (biased > 1 ? biased - 1 : 0));
+    return wide::from_bits(static_cast<uint64_t>(biased - 52) << 52);
+}
+
+bool agrees(Complex p, Complex q, double n, bool in_norm)
+{
+    double big = libm::fabs(q.re) > libm::fabs(q.im) ? libm::fabs(q.re) : libm::fabs(q.im);
+    double norm = ulp_of(big);
+    double ure = in_norm || libm::fabs(q.re) < 0x1p-1022 ? norm : ulp_of(q.re);
+    double uim = in_norm || libm::fabs(q.im) < 0x1p-1022 ? norm : ulp_of(q.im);
+    return libm::fabs(p.re - q.re) <= n * ure && libm::fabs(p.im - q.im) <= n * uim;
+}
+
+static Complex to_type(ComplexOf<Wide> r, Complex) { return narrow(r); }
+static ComplexOf<Wide> to_type(ComplexOf<Wide> r, ComplexOf<Wide>) { return r; }
+
+/* The plain power e (cos Y + i sin Y), e = e^X, mended where its X and Y
+   (p) lie within 2^-30 of w log z: with X + dx and Y + dy the careful ones
+   (dx and dy in doubles from w log z in two), e^(X + dx) = e (1 + dx) and
+   cos(Y + dy) = cos Y - dy sin Y, sin likewise, the dropped terms below
+   2^-60 of the parts; the C library's cosine and sine are within an ulp of
+   the value at the double Y, so a part keeps its digits, unless the mending
+   cancels most of it (the exact part far nearer zero than the plain one),
+   where the exponent is taken afresh (false). */
+template <class T>
+static bool power_corrected(const LogParts& l, Complex w, Complex p, T e, T cy, T sy, ComplexOf<T>* r)
+{
+    Exact lr = log_modulus(l), t = log_phase(l);
+    Exact x = dd_plus(dd_times(lr, w.re), dd_neg(dd_times(t, w.im)));
+    Exact y = dd_plus(dd_times(t, w.re), dd_times(lr, w.im));
+    double dx = (x.hi - p.re) + x.lo, dy = (y.hi - p.im) + y.lo;  // the first differences exact
+    if (!(libm::fabs(dx) < 0x1p-30 && libm::fabs(dy) < 0x1p-30))
+        return false;
+    T c = cy - sy * dy, s = sy + cy * dy;
+    if (!(libm::fabs(narrow(c)) >= 0.0625 * libm::fabs(narrow(cy)) &&
+          libm::fabs(narrow(s)) >= 0.0625 * libm::fabs(narrow(sy))))
+        return false;
+    T f = e + e * dx;
+    *r = {c * f, s * f};
+    return true;
+}
+
+/* Whether the plain power of a double z, r = e (cos Y + i sin Y) from the
+   doubles log z = lr + it (l), X + iY = w log z and e = e^X, is within kKeptUlps
+   of the exact value in each part, by a bound finer than power_doubtful's:
+   the roundings of |z|, of the products and of their sums taken as they are
+   (two_prod, two_sum), the C library's log and atan2 within an ulp of their
+   results, exp, cos and sin within an ulp (5 ulps of the part with the
+   product). Most results power_doubtful puts in doubt it clears here. */
+struct PlainBound {
+    double x, y;  // bounds on the errors of X and Y
+};
+
+/* The error bounds of X and Y: the roundings of the products and sums from
+   two_prod and two_sum, the C library's log|z| and arg z within an ulp, and
+   the rounding of |z| as kl gives it (within slack of it) */
+static PlainBound plain_bound(Complex w, Complex l, double kl, double slack)
+{
+    double c = w.re, d = w.im;
+    Exact ct = two_prod(c, l.im), dl = two_prod(d, l.re), cl = two_prod(c, l.re), dt = two_prod(d, l.im);
+    double ey = two_sum(ct.hi, dl.hi).lo + ct.lo + dl.lo + d * kl;
+    double ex = two_sum(cl.hi, -dt.hi).lo + cl.lo - dt.lo + c * kl;
+    double ulr = ulp_of(l.re) + slack, ut = ulp_of(l.im);
+    return {libm::fabs(ex) + libm::fabs(c) * ulr + libm::fabs(d) * ut,
+            libm::fabs(ey) + libm::fabs(c) * ut + libm::fabs(d) * ulr};
+}
+
+static bool plain_within(Complex z, Complex w, Complex l, Complex r, double e, double cy, double sy)
+{
+    double kl = 0;  // log|z| - log of the |z| the plain log took, to first order
+    double s = z.re * z.re + z.im * z.im;
+    if (!near_unit_circle(s)) {
+        Exact a2 = two_prod(z.re, z.re), b2 = two_prod(z.im, z.im), ss = two_sum(a2.hi, b2.hi);
+        double m = libm::sqrt(s);
+        Exact m2 = two_prod(m, m);
+        kl = (((ss.hi - m2.hi) - m2.lo) + (ss.lo + a2.lo + b2.lo)) / (2 * s);
+    }
+    PlainBound b = plain_bound(w, l, kl, 0);
+    double bre = e * (libm::fabs(cy) * b.x + libm::fabs(sy) * b.y);
+    double bim = e * (libm::fabs(sy) * b.x + libm::fabs(cy) * b.y);
+    return bre <= (kKeptUlps - 5) * ulp_of(r.re) && bim <= (kKeptUlps - 5) * ulp_of(r.im);
+}
+
+/* The same of a wide z, relative to each part (its mantissa gives its ulp),
+   the rounding of |z| bounded, 2^-52; not for a part that narrows below the
+   normal range */
+static bool plain_within(ComplexOf<Wide> z, Complex w, Complex l, ComplexOf<Wide> r, Wide, Wide wc, Wide ws)
+{
+    (void)z;
+    Complex n = narrow(r);
+    double cy = libm::fabs(narrow(wc)), sy = libm::fabs(narrow(ws));
+    if (!(libm::fabs(n.re) >= 0x1p-1022 && libm::fabs(n.im) >= 0x1p-1022))
+        return false;
+    PlainBound b = plain_bound(w, l, 0, 0x1p-52);
+    constexpr double kRelative = (kKeptUlps - 5) * 0x1p-52;
+    return (cy * b.x + sy * b.y) * libm::fabs(r.re.m) <= kRelative * cy &&
+           (sy * b.x + cy * b.y) * libm::fabs(r.im.m) <= kRelative * sy;
+}
+
+/* z^w = e^(w log z) for a complex w, carefully (see power_exponent). A
+   plain result within 2^10 ulps of this one, or one whose exact value has a
+   part beyond the double range, is kept as it was. */
+template <class T>
+[[gnu::noinline]] static ComplexOf<T> power_complex_careful(ComplexOf<T> z, Complex w, ComplexOf<T> lw,
+                                                            ComplexOf<T> pw)
+{
+    T e = libm::exp(pw.re);  // the plain power, as complex_power would have it
+    T cy = libm::cos(pw.im), sy = libm::sin(pw.im);
+    ComplexOf<T> plain = {cy * e, sy * e};
+    Complex p = narrow(pw);
+    if (plain_within(z, w, narrow(lw), plain, e, cy, sy))
+        return plain;
+    LogParts l = log_parts(z, 0);
+    ComplexOf<T> r;
+    if (!power_corrected(l, w, p, e, cy, sy, &r))
+        r = to_type(exp_turns(power_exponent(l, w.re, w.im)), plain);
+    Complex rd = narrow(r);
+    if (!(libm::isfinite(rd.re) && libm::isfinite(rd.im)) || agrees(narrow(plain), rd, kKeptUlps))
+        return plain;
+    return r;
+}
+
+// Whether the plain complex power may leave a part beyond 2^10 ulps: a bound
+// on its error, in ulps of the worse part. With u = 2^-53, log|z| is within
+// u (2 + 2 |log|z||) (the squared modulus, the square root, log), arg z
+// within 2u |arg z|, each product and sum within u of itself: X = c log|z| -
+// d arg z within u (4 (|c log|z|| + |d arg z|) + 2|c|), Y = c arg z + d log|z|
+// likewise, and by Cauchy and Schwarz both sums of products are at most
+// |w| |log z| = |X + iY| <= |X| + |Y|: both within u G, G = 4.01 (|X| + |Y|) +
+// 2 (|c| + |d|) (w1, taken before the logarithm). A part e^X cos Y (or sin Y)
+// is then within u (G + G |tan Y| + 5) of itself (exp, cos, sin and the
+// product), the tangent large where the part is small beside the other: at
+// most 1/sin t, t <= pi/4 the distance of Y to the nearest multiple of pi/2,
+// and sin t >= 0.897 t. Taken before exp, cos and sin, which the careful step
+// evaluates itself.
+[[gnu::always_inline]] static inline bool power_doubtful(double w1, Complex p)
+{
+    constexpr double kShift = 0x1.8p52;
+    double g = 4.01 * (libm::fabs(p.re) + libm::fabs(p.im)) + w1;
+    double k = (p.im * 0.63661977236758134 + kShift) - kShift;
+    double t = libm::fabs(p.im - k * 1.5707963267948966);
+    return g * (1 + 0.897 * t) > (kKeptUlps - 5) * 0.897 * t;
+}
+
+/* z^w = exp(w log z), w complex: as written (w log z and its exponential
+   in doubles), but where power_doubtful finds a part may lie beyond 2^10 ulps
+   (|w log z| beyond about 100, or a part near zero: Y near a multiple of
+   pi/2) the careful evaluation, power_complex_careful */
+template <class T>
+[[gnu::always_inline]] static inline ComplexOf<T> complex_power(ComplexOf<T> z, Complex w)
+{
+    double w1 = 2 * (libm::fabs(w.re) + libm::fabs(w.im));
+    ComplexOf<T> l = log_formula(z);
+    ComplexOf<T> p = cmul(ComplexOf<T>{w.re, w.im}, l);
+    if (power_doubtful(w1, narrow(p)))
+        return power_complex_careful(z, w, l, p);
+    return exp_of(p);
+}
+
+/* z^c for a real c: quarter turns on the axes, else r^c (cos c theta,
+   sin c theta), r = sqrt(a^2 + b^2) and theta = atan2(b, a).
    Near the unit circle with |c| >= 2^9 (|z|^2 within 2^-9 of 1): r^c as
    e^(c log|z|) from the exact |z|^2 - 1 (power_modulus), and the phase
    carefully, as |c theta| may be far beyond 2^32. Wherever c theta lies
@@ -451,13 +751,9 @@ template <class T>
    axes; and every c theta beyond 400 radians, whose reduction cancels): c
    theta taken apart exactly from theta in two doubles (power_phase). */
 template <class T>
-ComplexOf<T> pow_of(ComplexOf<T> z, Complex w)
+[[gnu::always_inline]] static inline ComplexOf<T> real_power(ComplexOf<T> z, double c)
 {
     T a = z.re, b = z.im;
-    double c = w.re;
-
-    if (w.im != 0)                            // NaN too
-        return exp_of(cmul(ComplexOf<T>{w.re, w.im}, log_formula(z)));
     // (-|a|)^c = |a|^c i^(2c); the sign of a zero b is not looked at
     if (a < 0 && b == 0 && libm::floor(c + c) == c + c)
         return quarter_turn(libm::pow(-a, c), quarter_index(c + c));
@@ -473,6 +769,25 @@ ComplexOf<T> pow_of(ComplexOf<T> z, Complex w)
         return power_careful(z, s, c, phi);
     T r = libm::pow(libm::sqrt(s), c);
     return {libm::cos(phi) * r, libm::sin(phi) * r};
+}
+
+/* z^w = exp(w log z): a complex w by complex_power, a real one by real_power */
+template <class T>
+ComplexOf<T> pow_of(ComplexOf<T> z, Complex w)
+{
+    if (w.im != 0)  // NaN too
+        return complex_power(z, w);
+    return real_power(z, w.re);
+}
+
+/* z^w with a complex w as written, exp of w log z in doubles: Gamma's
+   power, whose own careful evaluation takes its place where needed */
+template <class T>
+ComplexOf<T> pow_as_written(ComplexOf<T> z, Complex w)
+{
+    if (w.im != 0)
+        return exp_of(cmul(ComplexOf<T>{w.re, w.im}, log_formula(z)));
+    return real_power(z, w.re);
 }
 
 // Whether |z|^c, and for a complex exponent e^Re(w log z), lie within
@@ -496,7 +811,18 @@ static bool power_in_range(Complex z, Complex w)
    2^-500 (its squared modulus) or where |z|^c or e^Re(w log z) could leave
    the double range (power_in_range): the real pow or exp may overflow while
    the parts, that times a cosine and a sine, are doubles; where a part is
-   beyond the double range, the formula in doubles as before */
+   beyond the double range, the formula in doubles as before.
+   Careful steps, each where the plain evaluation could leave a part beyond
+   2^10 ulps of exp(w log z), and each keeping a plain result within 1016
+   ulps of its own: a complex w where |w log z| passes about 100 or w log z
+   lies near a multiple of pi/2 i, so that a part is small beside the other
+   (power_doubtful; then log z in two doubles, Re(w log z) in two and Im(w log
+   z) reduced exactly in quarter turns, power_complex_careful); a real w near
+   the unit circle with |w| from 2^9, or where c arg z lies near a nonzero
+   multiple of pi/2 (power_careful). With |w| up to 2^53 both parts of a
+   complex power whose value is a double are then within 2^10 ulps, but a
+   part smaller than about |w log z| 2^-63 of the other, within |w log z|
+   2^-106 of its angle. */
 Complex cx_pow(Complex z, Complex w)
 {
     if (in_range(z, kSquare)) {
@@ -510,11 +836,13 @@ Complex cx_pow(Complex z, Complex w)
 /* sqrt z = z^(0.5 + 0i): exact 0 + 2i for -4 + 0i and for -4 - 0i; near the
    negative real axis, where cos(theta / 2) cancels, from theta's distance to
    pi (the power's careful phase) */
+[[gnu::noinline]] static Complex sqrt_plain(Complex z) { return real_power(z, 0.5); }
+
 Complex cx_sqrt(Complex z)
 {
     if (in_range(z, kSquare))  // |z|^0.5 stays in range: cx_pow's test holds
-        return pow_of(z, {0.5, 0});
-    return wide_path(z, [](auto v) { return pow_of(v, {0.5, 0}); });
+        return sqrt_plain(z);
+    return wide_path(z, [](auto v) { return real_power(v, 0.5); });
 }
 
 template ComplexOf<double> log_of(ComplexOf<double>);
@@ -523,3 +851,5 @@ template ComplexOf<double> exp_of(ComplexOf<double>);
 template ComplexOf<Wide> exp_of(ComplexOf<Wide>);
 template ComplexOf<double> pow_of(ComplexOf<double>, Complex);
 template ComplexOf<Wide> pow_of(ComplexOf<Wide>, Complex);
+template ComplexOf<double> pow_as_written(ComplexOf<double>, Complex);
+template ComplexOf<Wide> pow_as_written(ComplexOf<Wide>, Complex);

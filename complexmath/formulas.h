@@ -88,10 +88,49 @@ inline ComplexOf<T> log_off_circle(ComplexOf<T> z)
     return {libm::log(libm::sqrt(z.re * z.re + z.im * z.im)), libm::atan2(z.im, z.re)};
 }
 
+// The careful exponentials of the complex power and of Gamma (exp_log.cpp):
+// log z = (J ln2/2 + g) + i (j pi/2 + u), J and j integers, g and u in two
+// doubles (|g| <= 0.18, |u| <= pi/4), good to about 2^-105, for a finite
+// nonzero z.
+struct LogParts {
+    double J;
+    Exact g;
+    int j;
+    Exact u;
+};
+LogParts log_parts(ComplexOf<Wide> z);
+LogParts log_parts(Complex z, int);  // the same of a double z
+Exact log_modulus(const LogParts& l);  // log|z| and arg z in two doubles
+Exact log_phase(const LogParts& l);
+
+// An exponent X + iY: X in two doubles, Y as turns, Y 2/pi summed from
+// doubles each reduced mod 4 exactly, so that Y may be of any size.
+struct PowerExponent {
+    Exact x;
+    Exact turns;
+};
+PowerExponent power_exponent(const LogParts& l, double c, double d);  // (c + di) log z
+void add_turns(PowerExponent* p, double t);  // Y += t pi/2
+void add_turns(PowerExponent* p, Exact t);
+void add_angle(PowerExponent* p, double y);  // Y += y
+void add_angle(PowerExponent* p, Exact y);
+ComplexOf<Wide> exp_turns(const PowerExponent& p);  // e^X (cos Y + i sin Y)
+Complex exp_turns_in_range(const PowerExponent& p);  // the same, |X| < 708
+Exact turns_of(Exact y);  // y 2/pi, for a y below about 2^40
+
+// Whether each part of p lies within n ulps of q's (a zero or subnormal part
+// of q judged in ulps of its larger part), or in_norm, both in ulps of q's
+// larger part. A careful step keeps a plain result within kKeptUlps of its
+// own, which is within a few ulps of the exact value: so the plain results
+// within 2^10 ulps stay as they were, bit for bit.
+bool agrees(Complex p, Complex q, double n, bool in_norm = false);
+constexpr double kKeptUlps = 1016;
+
 // The formulas other files call: in exp_log.cpp, circular.cpp.
 template <class T> ComplexOf<T> log_of(ComplexOf<T> z);
 template <class T> ComplexOf<T> exp_of(ComplexOf<T> z);
 template <class T> ComplexOf<T> pow_of(ComplexOf<T> z, Complex w);
+template <class T> ComplexOf<T> pow_as_written(ComplexOf<T> z, Complex w);
 template <class T> ComplexOf<T> sin_of(ComplexOf<T> z);
 template <class T> ComplexOf<T> sinh_formula(ComplexOf<T> z);
 

@@ -177,6 +177,55 @@ inline Exact two_prod(double a, double b)
     return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
 }
 
+// Two-double arithmetic: a value hi + lo with |lo| at most about half an ulp
+// of hi, each operation good to about 2^-104 of its result (of the larger
+// operand for a sum), for the careful steps that need log z or an angle
+// beyond double precision.
+inline Exact dd_times(Exact x, double y)
+{
+    Exact p = two_prod(x.hi, y);
+    return two_sum(p.hi, p.lo + x.lo * y);
+}
+
+inline Exact dd_mul(Exact x, Exact y)
+{
+    Exact p = two_prod(x.hi, y.hi);
+    return two_sum(p.hi, p.lo + (x.hi * y.lo + x.lo * y.hi));
+}
+
+inline Exact dd_plus(Exact x, Exact y)
+{
+    Exact s = two_sum(x.hi, y.hi);
+    return two_sum(s.hi, s.lo + (x.lo + y.lo));
+}
+
+inline Exact dd_plus(Exact x, double y)
+{
+    Exact s = two_sum(x.hi, y);
+    return two_sum(s.hi, s.lo + x.lo);
+}
+
+inline Exact dd_neg(Exact x) { return {-x.hi, -x.lo}; }
+
+inline Exact dd_over(Exact x, double y)
+{
+    double q = x.hi / y;
+    Exact p = two_prod(q, y);
+    return two_sum(q, (((x.hi - p.hi) - p.lo) + x.lo) / y);
+}
+
+inline Exact dd_div(Exact x, Exact y)
+{
+    double q = x.hi / y.hi;
+    Exact r = dd_plus(x, dd_neg(dd_times(y, q)));  // x - q y, which cancels to about 2^-53 of x
+    return two_sum(q, r.hi / y.hi);
+}
+
+// log s for s = hi + lo within 0.7 .. 1.42, and atan(y / x) for 0 <= y <=
+// x, x normal: each in two doubles, within about 2^-105 (absolute).
+Exact log_near_one(Exact s);
+Exact atan_ratio(double y, double x);
+
 // Real functions of wide values, beside the C library's functions of doubles.
 // A value that is a double gets the C library's own result wherever that is
 // one (a normal double for exp and atan2, a finite one for cosh and sinh); the others
@@ -193,6 +242,7 @@ Wide cos(Wide x);
 Wide sinh(Wide x);
 Wide cosh(Wide x);
 Wide exp(Wide x);
+Wide exp(Exact x);  // e^(hi + lo), within about 1 ulp
 inline Wide fabs(Wide x) { return wide::raw(fabs(x.m), x.e); }
 inline bool isfinite(Wide x) { return isfinite(x.m); }
 

@@ -34,6 +34,14 @@ inline Part near(double v, double rel) { return {Part::Near, v, rel}; }
 // v as written with n significant digits: any value that rounds to it.
 inline Part about(double v, int n) { return {Part::Near, v, std::pow(10.0, 1 - n)}; }
 
+// Within n units in the last place of v, or of scale for a part judged on the
+// size of the value (v nonzero).
+inline Part ulps(double v, double n, double scale = 0)
+{
+    double s = std::fabs(scale != 0 ? scale : v);
+    return {Part::Near, v, n * (std::nextafter(s, INFINITY) - s) / std::fabs(v)};
+}
+
 inline constexpr Part kPosZero{Part::PosZero, 0, 0};
 inline constexpr Part kNegZero{Part::NegZero, 0, 0};
 inline constexpr Part kNaN{Part::NaN, 0, 0};

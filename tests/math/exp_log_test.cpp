@@ -144,6 +144,29 @@ const Case kCases[] = {
     // |z|^c beyond the largest double, its cosine and sine within it.
     CX(cx_pow, {0x1.e81b88fc05459p+399, 0x1.35290460bfab5p+398}, {0x1.47be76c8b4396p+1, 0},
        near(1.4603160747340838e+308, 1e-15), near(1.4600450260977612e+308, 1e-15)),
+
+    // Complex exponents once off by more than 2^10 ulps, each part now within
+    // a few ulps of exp(w log z) (mpmath, from the exact doubles): the angle
+    // Im(w log z) of every size taken from log z in two doubles and reduced
+    // exactly, so that a part near zero keeps its digits.
+    CX(cx_pow, {2, 0}, {0, 1e15}, ulps(0.289221634478344, 4), ulps(-0.9572621616619322, 4)),
+    CX(cx_pow, {2, 0}, {0, 0x1.b31b486890ce1p+2}, ulps(-2.5609071241278384e-16, 4), exact(-1)),  // 3 pi/2
+    CX(cx_pow, {0.03249946200417117, 0.008432116706107655}, {0.5, 0.5}, ulps(0.00012033852220567058, 4),
+       ulps(-0.16139385693331829, 4)),
+    CX(cx_pow, {-1000, 0.001}, {-0.1243281562121952, -0.17085261148774733}, ulps(1.0544853850184245e-17, 16),
+       ulps(-0.7246406956671909, 4)),
+    CX(cx_pow, {-2, 0}, {-4894982284596660.0, -1080007354098580.0}, ulps(1.481056361704919e-05, 4),
+       ulps(0.005063519865619109, 4)),
+    CX(cx_pow, {0, 2}, {8174580257304488.0, 3607206842132786.5}, ulps(-0.0009466161387130077, 4),
+       ulps(0.2388418889534436, 4)),
+    CX(cx_pow, {1e200, -1e180}, {0.0098343396817791, -160572136.1953058}, ulps(-84.90697686208968, 4),
+       ulps(37.09066962493635, 4)),
+    // A part 1e-9 (1e-6) of the other at |w| = 1.7e10 (1.3e12): log z's two
+    // doubles leave it |w| 2^-106 of its angle, tens of ulps.
+    CX(cx_pow, {0.0018832606171748233, 0.00031905756548043313}, {-464027185.8999981, 17310322859.444878},
+       ulps(-3.006469653188862, 4), ulps(-3.1513070300219874e-09, 128)),
+    CX(cx_pow, {0.6, 0.8}, {1328970766232.428, -4.522787911099858}, ulps(3.402092742676962e-05, 128),
+       ulps(66.286689216952, 4)),
 };
 
 using ExpLogPow = CxCase;

@@ -88,6 +88,27 @@ const Case kCases[] = {
     CX(cx_gamma, {172.5, 1}, kNaN, kNegInf),
     CX(cx_gamma, {1e300, 1}, kPosInf, kNaN),
     CX(cx_gamma, {172.5, 0}, kPosInf, kPosZero),
+
+    // Once off by more than 2^10 ulps of Windschitl's exact value in norm,
+    // now within a few ulps of the larger part (mpmath, from the exact
+    // doubles). Near the poles sin(pi z) from the distance to the pole, with
+    // the true pi; -1 + 2^-53 reflects through 1 - z = 2, whose Gamma is 1.
+    CX(cx_gamma, {-3, 1e-20}, ulps(-0.2093529316844003, 4, 1.6666666225597213e+19),
+       ulps(1.6666666225597213e+19, 4)),
+    CX(cx_gamma, {-1 + 0x1p-53, 0}, ulps(-9007199254740992.0, 4), kPosZero),
+    CX(cx_gamma, {-1.0000000000000002, 0}, ulps(4503599627370496.0, 4), kPosZero),
+    CX(cx_gamma, {-0.9999990463256836, 0}, ulps(-1048573.6254988944, 4), kPosZero),
+    CX(cx_gamma, {-2.0000009536743164, 0}, ulps(-524287.44158884935, 4), kPosZero),
+    // At large |z| Windschitl's form from its exponent in two doubles: 1e13
+    // with its e the double 2.718281828459045 (the true Gamma, with e, is
+    // 0.983615 + 0.1822i), 2^53, 500i and the real axis up to 171.5.
+    CX(cx_gamma, {7.434296739221605e11, 1.4337779417340613e13}, ulps(0.9835143016261624, 4),
+       ulps(0.18295697396081168, 4, 0.9835143016261624)),
+    CX(cx_gamma, {384785645212359.9, 8998976520796417.0}, ulps(-3.3262821747339867e-09, 4),
+       ulps(7.045453441633596e-10, 4, 3.3262821747339867e-09)),
+    CX(cx_gamma, {100, 500}, ulps(-2.1236594762720422e-73, 4, 1.346025759941997e-72), ulps(1.346025759941997e-72, 4)),
+    CX(cx_gamma, {169.5, 0}, ulps(3.281470451067876e+303, 4), kPosZero),
+    CX(cx_gamma, {171.5, 0}, ulps(9.483367566824885e+307, 4), kPosZero),
 };
 
 using ProjGamma = CxCase;

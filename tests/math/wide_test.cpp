@@ -224,4 +224,41 @@ TEST(Wide, NarrowingRoundsOnceIntoTheSubnormals)
     EXPECT_TRUE(SameBits(narrow(Wide(-3e-320)), -3e-320));
 }
 
+// The two-double logarithm and arctangent of the careful powers, against
+// mpmath's values in two doubles: within 2^-104 (absolute), at the ends of
+// their ranges, at table points and between them, and at log 1 = 0.
+TEST(TwoDoubles, LogAndArctangentKeepTwiceTheDigits)
+{
+    const struct {
+        Exact arg;
+        Exact want;
+    } logs[] = {
+        {{0x1.6666666666666p-1, 0}, {-0x1.6d3c324e13f50p-2, 0x1.641052af5fd8dp-58}},
+        {{0x1.0000000400000p+0, 0x1.3ce9a36f23c10p-90}, {0x1.fffffffc00000p-31, 0x1.923ef8be856fcp-90}},
+        {{0x1.6a09e667f3bcdp+0, -0x1.cd2b297d889bcp-55}, {0x1.62e42fefa39f0p-2, -0x1.929ff91d5d84dp-57}},
+        {{0x1.fc00000000000p-1, 0x1.bab8cbabb6581p-59}, {-0x1.010157588de6fp-7, -0x1.aa5e3e4125e52p-61}},
+    };
+    for (const auto& c : logs) {
+        Exact got = log_near_one(c.arg);
+        EXPECT_LE(std::fabs((got.hi - c.want.hi) + (got.lo - c.want.lo)), 0x1p-104) << c.arg.hi;
+    }
+    Exact zero = log_near_one({1, 0});
+    EXPECT_EQ(zero.hi + zero.lo, 0.0);
+    const struct {
+        double y, x;
+        Exact want;
+    } atans[] = {
+        {0x1.999999999999ap-4, 1, {0x1.983e282e2cc4dp-4, -0x1.7efe2835189c4p-58}},
+        {0x1.6666666666666p-1, 0x1.4cccccccccccdp+0, {0x1.f9cbc4269ab2ap-2, -0x1.1d08cd9140ce3p-58}},
+        {1, 1, {0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55}},
+        {0x1.fffffffffffffp+0, 0x1.fffffffffffffp+0, {0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55}},
+        {0x1p-7, 1, {0x1.fffd555bbba97p-8, 0x1.68062351fbbe6p-63}},
+        {0x1.56e1fc2f8f359p-997, 1.5, {0x1.c92d503f699ccp-998, 0}},
+    };
+    for (const auto& c : atans) {
+        Exact got = atan_ratio(c.y, c.x);
+        EXPECT_LE(std::fabs((got.hi - c.want.hi) + (got.lo - c.want.lo)), 0x1p-104) << c.y << " / " << c.x;
+    }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@ that are plainly wrong, for whoever mends them.
     /usr/bin/python3 tools/accuracy/accuracy.py --wrong --only cx_tan,cx_tanh
     /usr/bin/python3 tools/accuracy/accuracy.py --wrong --probe build/x86/tools/accuracy/accuracy_probe
     /usr/bin/python3 tools/accuracy/accuracy.py --wrong --over 1024 --against formula --only pow
+    /usr/bin/python3 tools/accuracy/accuracy.py --hold pow,gamma     # the 2^10 promise, a ctest
 
 --jobs sets the worker processes (default: half the cores); --probe the
 accuracy_probe to use (default: the native preset's; the x86 preset builds
@@ -25,13 +26,18 @@ formulas.py), then a line to feed the probe; last, the counts by function and
 region. --over ULPS lists the parts beyond ULPS instead (--over 1024: the
 promise of each part's accuracy), and --against formula judges each part
 against the exact value of the library's own formula rather than the true
-value: the evaluation's error alone. It writes no report and takes seconds a
-function. --check-parts
+value: the evaluation's error alone (cx_gamma, Windschitl's approximation,
+judged in norm there: its parts near a zero crossing are far below the
+approximation's own error). It writes no report and takes seconds a
+function. --hold FUNCTIONS fails unless that listing, beyond 2^10 ulps of
+the formula's exact value, is empty for the functions named. --check-parts
 [FUNCTIONS] makes --check fail on every plainly wrong part too, of all
 functions or of those named. --compare PROBE tells, per function, how many
 results another build's probe gives otherwise than --probe's, and by how
 many ulps at most (the x86 build's against the native one: its glibc i386
-libm differs in last bits, and more where a step cancels).
+libm differs in last bits, and more where a step cancels; or an earlier
+commit's, whose changed results it places in the careful regions and judges
+against the formula's exact value).
 
 Needs Debian's python3 with python3-mpmath and python3-matplotlib
 (apt-get install python3-mpmath python3-matplotlib), and the accuracy_probe
@@ -469,7 +475,128 @@ FIXED_POINTS = {
 
 def aimed_points(fn):
     rng = random.Random(zlib.crc32(("aimed " + fn).encode()))
-    return past_overflow_points(fn, rng) + cancelling_points(fn, rng)
+    return past_overflow_points(fn, rng) + cancelling_points(fn, rng) + careful_points(fn)
+
+
+def _log_of(a, b):
+    """log z in doubles, for aiming exponents."""
+    return complex(math.log(math.hypot(a, b)), math.atan2(b, a))
+
+
+def complex_exponent_points(rng):
+    """Complex exponents of every size up to 2^53 whose power is a double:
+    w = (rho + i sigma) / log z, so that Re(w log z) is about rho (the result
+    of modulus e^rho) and Im(w log z) about sigma, of every size; sigma on a
+    multiple of pi/2, so that a part of the result is near zero (a few units
+    of 2^-53 of the other from |sigma| = 1 on, at random distances beyond
+    about 2^40); and purely imaginary exponents of real bases aimed at a
+    quarter turn, as 2^(6.79854i)."""
+    bases = [(2.0, 0.0), (0.5, 0.0), (10.0, 0.0), (2.718281828459045, 0.0), (1e-5, 0.0), (1e5, 0.0),
+             (1e100, 0.0), (1e-250, 0.0), (-2.0, 0.0), (-2.0, -0.0), (3.0, 4.0), (0.6, 0.8),
+             (1.0, 1e-10), (0.0, 2.0), (-1e3, 1e-3), (1 + 2.0 ** -30, 0.0), (-0.3, -0.7),
+             (1e-200, 1e-200), (1e200, -1e180)]
+    for _ in range(8):
+        r, t = _log_uniform(rng, -3, 3), rng.uniform(-math.pi, math.pi)
+        bases.append((r * math.cos(t), r * math.sin(t)))
+    points = []
+    for a, b in bases:
+        log_z = _log_of(a, b)
+        for k in (0, 1, 3, 6, 8, 10, 13, 16, 20, 26, 30, 36, 40, 45, 50, 53):
+            for _ in range(2):
+                rho = rng.uniform(-5, 5)
+                sigma = _sign(rng) * 2.0 ** k * rng.uniform(1, 2)
+                quarter = _sign(rng) * round(2.0 ** k * rng.uniform(1, 2) / (math.pi / 2)) * math.pi / 2
+                for im in (sigma, quarter):
+                    w = complex(rho, im) / log_z
+                    if w.imag != 0 and abs(w) <= 2.0 ** 53:
+                        points.append((a, b, w.real, w.imag))
+    for a in (2.0, 0.5, 3.0, 10.0, 1e10, 1.5, 1e-3):
+        for n in (1, 3, 5, 7, 11, 101, 1001, 10001, 2 ** 20 + 1, 2 ** 30 + 3, 2 ** 40 + 1):
+            d = n * math.pi / 2 / math.log(a)
+            points.append((a, 0.0, 0.0, d))
+            points.append((a, 0.0, rng.uniform(-3, 3) / math.log(a), -d))
+    return points
+
+
+def careful_points(fn):
+    """Where a careful step of the complex power or of Gamma is taken: for
+    cx_pow complex exponents of every size and results near a zero part, for
+    cx_gamma the neighbourhoods of the poles and large |z|."""
+    rng = random.Random(zlib.crc32(("careful " + fn).encode()))
+    if fn == "pow":
+        return complex_exponent_points(rng)
+    if fn == "gamma":
+        return gamma_pole_points(rng) + gamma_large_points(rng)
+    return []
+
+
+def gamma_pole_points(rng):
+    """Within 1e-3, 1e-6, 1e-12 and 1e-20 of the poles 0, -1, ..., -40 and a
+    few far ones, in eight directions, on the real axis where the offset is a
+    double's distance from the integer, and at the doubles next to each."""
+    points = []
+    poles = list(range(0, 41)) + [60, 75, 94, 95, 100, 150, 170, 171, 250, 1000, 12345, 100000, 800000]
+    for n in poles:
+        for delta in (1e-3, 1e-6, 1e-12, 1e-20):
+            for j in range(8):
+                t = 2 * math.pi * (j + rng.uniform(0, 1)) / 8
+                points.append((-n + delta * math.cos(t), delta * math.sin(t)))
+            for s in (1, -1):
+                if -n + s * delta != -n:
+                    points.append((-n + s * delta, 0.0))
+        points.append((math.nextafter(-float(n), 0.0), 0.0))
+        points.append((math.nextafter(-float(n), -math.inf), 0.0))
+    points += [(-1 + 2.0 ** -53, 0.0), (-3.0, 1e-20), (-1.0, 2.0 ** -40)]
+    return points
+
+
+def gamma_large_points(rng):
+    """Large |z| up to 2^53 in every direction where Gamma is a double: on a
+    ring of radius R the angles where log|Gamma|, about Re((z - 1/2) log z -
+    z), lies within the double range, found by bisection; the real axis up to
+    171.6; the left half-plane and the imaginary direction up to where Gamma
+    underflows."""
+    def log_size(r, t):
+        z = complex(r * math.cos(t), r * math.sin(t))
+        return ((z - 0.5) * complex(math.log(r), t) - z).real
+    points = []
+    radii = [20.0, 21.0, 25.0, 30.0, 40.0, 64.0, 100.0, 300.0, 1e3, 1e4, 1e5, 1e6, 1e8, 1e10, 1e12,
+             1.4337779417340613e13, 1e15, 2.0 ** 52, 2.0 ** 53]
+    for r in radii:
+        for target in (-650.0, -300.0, -30.0, 0.0, 30.0, 300.0, 650.0):
+            target += rng.uniform(-20, 20)
+            for side in (1, -1):
+                lo, hi = 0.0, math.pi / 2  # log_size falls from the real axis to the imaginary one
+                if not log_size(r, lo) > target > log_size(r, hi):
+                    continue
+                for _ in range(200):
+                    mid = 0.5 * (lo + hi)
+                    if log_size(r, mid) > target:
+                        lo = mid
+                    else:
+                        hi = mid
+                points.append((r * math.cos(side * lo), r * math.sin(side * lo)))
+    for _ in range(60):  # the right half-plane, |z| 20 .. 500
+        r, t = _log_uniform(rng, math.log10(20), math.log10(500)), rng.uniform(-1.5, 1.5)
+        if log_size(r, abs(t)) > -740:
+            points.append((r * math.cos(t), r * math.sin(t)))
+    for _ in range(40):  # the real axis and just off it
+        x = rng.uniform(20, 171.6)
+        points += [(x, 0.0), (x, _sign(rng) * _log_uniform(rng, -10, 0))]
+    for _ in range(60):  # the left half-plane, |z| from 20
+        points.append((-rng.uniform(19, 180), _sign(rng) * _log_uniform(rng, -6, 1.5)))
+    for _ in range(40):  # large |Im z|, small Re z
+        points.append((rng.uniform(-30, 30), _sign(rng) * rng.uniform(20, 470)))
+    for _ in range(300):  # both sides of |z| = 20 and |1 - z| = 20, where the careful form starts
+        r, t = rng.uniform(17, 23), rng.uniform(-math.pi, math.pi)
+        points.append((r * math.cos(t), r * math.sin(t)))
+        points.append((1 - r * math.cos(t), r * math.sin(t)))
+    for _ in range(300):  # both sides of |Re z| = 2^8 |z - n|, near the poles
+        n = rng.randint(1, 19)
+        rho, t = n / 256 * rng.uniform(0.8, 1.25), rng.uniform(-math.pi, math.pi)
+        points.append((-n + rho * math.cos(t), rho * math.sin(t)))
+    points += [(7.434296739221605e11, 1.4337779417340613e13), (100.0, 500.0)]
+    return points
 
 
 def grid(fn, quick):
@@ -747,6 +874,27 @@ def compare(fn, got, true):
     return ("ok", part_ulps, norm_ulps)
 
 
+# Judged in norm by the 2^10 listing and check: each part in ulps of the
+# larger true part. Gamma is Windschitl's approximation, whose parts near a
+# zero crossing are far below its own error.
+IN_NORM = {"gamma"}
+
+
+def norm_errors(fn, got, true):
+    """part_errors() in ulps of the larger true part, for IN_NORM."""
+    parts = (0,) if fn in REAL_VALUED else (0, 1)
+    true_d = [formulas.to_double(true[i]) for i in parts]
+    unit = math.ulp(max(abs(t) for t in true_d))
+    return [(math.inf if not mpmath.isfinite(got[i]) else
+             float(min(abs(mpf(got[i]) - true[i]) / unit, CAP)), abs(t) >= TINY_NORMAL)
+            for i, t in zip(parts, true_d)]
+
+
+def listing_errors(fn, got, true):
+    """The errors the 2^10 listing judges: per part, or in norm for IN_NORM."""
+    return (norm_errors if fn in IN_NORM else part_errors)(fn, got, true)
+
+
 def part_errors(fn, got, true):
     """Each part of got (doubles or mpf) against its own true part (mpf):
     [(ulps, normal)]. Where the true part is a normal double the error is in
@@ -805,6 +953,14 @@ def reason_of(lib, dbl, met):
 
 CHECKED_REASONS = ("region", "overflow")  # held to be no further from the true value
 
+# Held to be no further from their formula's exact value instead: Windschitl's
+# approximation is itself far from Gamma (0.6 % at 0.5), and a careful step
+# moves its results by up to 2^10 ulps toward its exact value, which is as
+# likely to lie further from Gamma as nearer.
+FURTHER_BY_FORMULA = {"gamma"}
+
+
+
 
 def further(now, before):
     """Whether a result is further from the true value than the earlier one,
@@ -825,12 +981,19 @@ def regressed(r):
     formula in doubles (further) and no nearer the formula's exact value: a
     careful step brings the formula nearer its exact value, which moves it
     from the true value where the formula itself is off (the arccosine's
-    constant 1.5707963267948966 next to z = 1)."""
+    constant 1.5707963267948966 next to z = 1). For FURTHER_BY_FORMULA,
+    whose formula is itself far from the true value, against the formula's
+    exact value alone."""
+    if r["fn"] in FURTHER_BY_FORMULA:
+        return further(r["c"], r["c0"])
     nearer = r["c"][0] == "ok" and (r["c0"][0] != "ok" or r["c"][2] < r["c0"][2])
     return further(r["a"], r["a0"]) and not nearer
 
 
 PLAIN = 2.0 ** 32  # beyond this many ulps in norm a result is plainly wrong
+
+# --hold: the promise of each part's accuracy against the formula's exact value.
+HELD_ULPS = 1024
 
 # What --wrong lists: parts beyond this many ulps (--over), judged against the
 # true value or (--against formula) against the formula's exact value.
@@ -934,36 +1097,39 @@ def measure(task):
 
 
 def measure_wrong(task):
-    """One input of the listing: None unless a part of the library's result
-    is plainly wrong; then what the listing prints, the formula's exact
-    value included (which decides whether the part is the formula's)."""
+    """One input of the listing: (None unless a part of the library's result
+    is plainly wrong, else what the listing prints, the formula's exact value
+    included (which decides whether the part is the formula's); against the
+    formula's exact value, the worst part's error, else None)."""
     fn, x, lib, _, _ = task
     true, other, _, finite = true_sides(fn, x)
     if not finite:
-        return None
+        return None, None
     if LISTING["formula"]:
         # Against the formula's exact value: the evaluation's own error. A
         # part whose exact formula value is not a finite double is not judged.
         fre, fim, _ = formulas.formula_value(fn, x)
         side, cut = (fre, fim), False
         if not all(math.isfinite(formulas.to_double(v)) for v in side[:1 if fn in REAL_VALUED else 2]):
-            return None
+            return None, None
     else:
         side, cut = side_of(fn, lib, true, other)
-    errors = part_errors(fn, lib, side)
+    errors = listing_errors(fn, lib, side) if LISTING["formula"] else part_errors(fn, lib, side)
+    worst = max(e for e, _ in errors) if LISTING["formula"] else None
     wrong = [i for i, (ulps, _) in enumerate(errors) if ulps > LISTING["over"]]
     if not wrong:
-        return None
+        return None, worst
     if not LISTING["formula"]:
         fre, fim, _ = formulas.formula_value(fn, x)
     formula_errors = judged(fn, (fre, fim), true, other)[1]
     dbl, met = formulas.double_value_met(fn, x)
     return {"fn": fn, "x": x, "lib": lib, "dbl": dbl, "met": met, "cut": cut,
             "true_d": tuple(formulas.to_double(v) for v in side), "errors": errors,
-            "before": part_errors(fn, dbl, side_of(fn, dbl, true, other)[0]),
+            "before": (listing_errors if LISTING["formula"] else part_errors)(
+                fn, dbl, side_of(fn, dbl, true, other)[0] if not LISTING["formula"] else side),
             "formula": [not LISTING["formula"] and formula_errors[i][0] > PLAIN
                         for i in range(len(errors))],
-            "wrong": wrong, "region": plane_region(fn, x)}
+            "wrong": wrong, "region": plane_region(fn, x)}, worst
 
 
 def measure_plot(task):
@@ -982,6 +1148,9 @@ def measure_plot(task):
         return None, reason, False
     now, before = compare(fn, lib, (tre, tim)), compare(fn, dbl, (tre, tim))
     far = reason in CHECKED_REASONS and further(now, before)
+    if far and fn in FURTHER_BY_FORMULA:
+        fre, fim, _ = formulas.formula_value(fn, x)
+        far = further(compare(fn, lib, (fre, fim)), compare(fn, dbl, (fre, fim)))
     if now[0] != "ok":
         return None, reason, far
     return math.log10(max(now[1], 0.01)), reason, far
@@ -1214,7 +1383,11 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
       "library's C99 counterpart's on the same doubles, so that no bit is lost on the way. "
       "The arccosine is cx_acos, the script function id 41: "
       "(1.5707963267948966 − a.re, 0 − a.im) with a the arcsine. cx_pow is sampled with %d "
-      "exponents on every base: %s. cx_gamma has only the real `tgamma` to compare with, "
+      "exponents on every base: %s; and with complex exponents of every size up to "
+      "2^53 whose power is a double, some aimed so that a part of the result is near zero. "
+      "cx_gamma has points within 1e-3, 1e-6, 1e-12 and 1e-20 of its poles and at |z| up to "
+      "2^53 in the directions where Γ is a double. cx_gamma has only the real `tgamma` to "
+      "compare with, "
       "so its column (b) covers the real axis only. cx_polar has no C counterpart. cx_mul "
       "and cx_div are the product and quotient behind the script operators * and /, the "
       "C counterpart C99's own z * w and z / w; their true value is the exact product and "
@@ -1239,7 +1412,11 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
       "full, the same constants k + 0i, the same special cases (the quarter turns of cx_pow "
       "for negative real and imaginary bases, the real shortcuts of cx_tan and cx_tanh, "
       "cx_gamma's integer, pole, reflection and Windschitl cases), with the IEEE sign of "
-      "every zero kept, but every operation exact and every real function exact. Values "
+      "every zero kept, but every operation exact and every real function exact. Two "
+      "departures from the written formulas, both as the library evaluates them: the "
+      "reflection's sin(πz) takes the true π (with the double π its zeros, Gamma's poles, "
+      "would move by π's rounding, 1.2e-16 of their distance from 0), and its Gamma(1 − z) is "
+      "cx_gamma of the doubles 1 − z rounds to. Values "
       "are carried with an exactness flag and re-evaluated at 320, 640, ... 5120 bits "
       "until each part converges, so a cancellation is resolved rather than rounded. Its "
       "exponent range is unbounded.")
@@ -1461,8 +1638,7 @@ def plainly_wrong_table(results_by_fn, case_results):
            "evaluation of it could be right: the arccosine's real part next to z = 1, "
            "smaller there than the 6.1e-17 by which its constant 1.5707963267948966 falls "
            "short of π/2, and cx_gamma, whose Windschitl approximation is no closer than "
-           "that to Γ in most of the plane and whose reflection takes sin(πz) with the "
-           "double π near the poles; those parts are counted apart. *Before* is the formula "
+           "that to Γ in most of the plane; those parts are counted apart. *Before* is the formula "
            "evaluated in doubles, as the library first was.", "",
            "`accuracy.py --wrong --only cx_tan,cx_tanh` lists every one of them, with its "
            "region, in seconds.", "",
@@ -1666,7 +1842,7 @@ def regions_discussion(results_by_fn, cmath_rows):
             "part zero or within 2^-500 .. 2^500 keeps the squares and products of a "
             "formula normal (2^±250 for the inverse functions, whose 1 − z² is squared "
             "again; for cx_tan and cx_tanh also |Im z| or |Re z| below 350, for cx_sinh and "
-            "cx_cosh |Re z| below 709, for cx_gamma |z| below 2^80 and |Im z| below 100). "
+            "cx_cosh |Re z| below 709, for cx_gamma −95 < Re z < 171 and |Im z| below 100). "
             "Outside that test the same formula runs on wide values, whose every operation "
             "rounds as the double operation does wherever that is normal: such a result "
             "differs from before only where an intermediate did leave the range.", ""]
@@ -1725,14 +1901,16 @@ def regions_discussion(results_by_fn, cmath_rows):
     d_med = summary(g, "d", 2)
     poles = points("gamma", lambda x: round(x[0]) < 0
                    and 0 < math.hypot(x[0] - round(x[0]), x[1]) < 1e-9)
+    large = points("gamma", lambda x: math.hypot(x[0], x[1]) >= 20)
     w("- **cx_gamma.** Windschitl's form of Stirling's approximation is not Γ (0.61 %% "
-      "high at 0.5; (d) median %s ulps), and the reflection near the poles takes "
-      "sin((π + 0i)·z) with the double π (worst (d) within 1e-9 of a negative integer: "
-      "%s ulps). Its sinh(1/z) cancels for large |z| as cx_sinh's formula does, and its "
-      "powers to the exponent z amplify the rounding of their bases; a careful step there "
-      "would move results by ulps that are noise beside the formula's own error, closer "
-      "or further from the true value by chance, so cx_gamma is only carried wide." % (
-          fmt(d_med[1]) if d_med else "–", fmt(worst_of(poles, "d"))))
+      "high at 0.5; (d) median %s ulps), so cx_gamma is judged against its formula's exact "
+      "value, in norm, and its careful results are held to be no further from that value "
+      "than before. Within 1e-9 of a negative integer the worst (c) is %s ulps, before %s "
+      "(the double π of sin((π + 0i)·z) moved the poles); at |z| ≥ 20, where Windschitl's "
+      "powers multiply the rounding of their bases by |z| and its z sinh(1/z) cancels, %s, "
+      "before %s (%d points)." % (
+          fmt(d_med[1]) if d_med else "–", fmt(worst_of(poles)), fmt(worst_of(poles, "c0")),
+          fmt(worst_of(large)), fmt(worst_of(large, "c0")), len(large)))
     return out
 
 
@@ -1765,6 +1943,11 @@ def main():
     parser.add_argument("--only", metavar="FUNCTIONS",
                         help="with --wrong or --compare: the functions, comma-separated, as "
                              "cx_tan,tanh,acos (default: all)")
+    parser.add_argument("--hold", metavar="FUNCTIONS",
+                        help="fail unless every part of these functions (comma-separated) lies "
+                             "within 2^10 ulps of its formula's exact value (cx_gamma in norm), on "
+                             "the full grids (with --quick, the quick sample) and the cmath cases; "
+                             "lists the parts beyond it")
     parser.add_argument("--compare", metavar="PROBE",
                         help="how far another probe's results (another build's, as the x86 "
                              "one) are from --probe's on the full grids and cmath cases, bit "
@@ -1775,10 +1958,20 @@ def main():
                          "'cmake --build --preset native --target accuracy_probe'" % args.probe)
     if (args.over is not None or args.against != "true") and not args.wrong:
         raise SystemExit("--over and --against go with --wrong")
+    if args.hold:
+        if args.wrong or args.only or args.compare or args.check:
+            raise SystemExit("--hold goes alone (with --quick, --probe, --jobs)")
+        LISTING["over"] = HELD_ULPS
+        LISTING["formula"] = True
+        args.only = args.hold
+        listed = list_wrong(args)
+        print("hold: " + ("FAILED, %d parts beyond 2^10 ulps" % listed if listed else "passed"))
+        sys.exit(1 if listed else 0)
     if args.wrong:
         LISTING["over"] = PLAIN if args.over is None else args.over
         LISTING["formula"] = args.against == "formula"
-        sys.exit(list_wrong(args))
+        list_wrong(args)
+        sys.exit(0)
     if args.compare:
         sys.exit(compare_probes(args))
     if args.only:
@@ -1860,7 +2053,10 @@ def list_wrong(args):
         found = pool.map(measure_wrong, tasks, chunksize=4)
     counts = {}
     listed = 0
-    for (fn, x, case_id), r in zip(rows, found):
+    worst = {}
+    for (fn, x, case_id), (r, w) in zip(rows, found):
+        if w is not None and w > worst.get(fn, (-1, None))[0]:
+            worst[fn] = (w, x)
         if r is None:
             continue
         for i in r["wrong"]:
@@ -1878,16 +2074,42 @@ def list_wrong(args):
         for (f, region), c in sorted(counts.items()):
             if f == fn:
                 print("%-20s %-34s %8d %10d" % (LIBRARY_NAME[fn], region, c["wrong"], c["formula"]))
+    for fn in fns:
+        if fn in worst:
+            print("%-20s worst part %s ulps%s of the formula's exact value, at %s" % (
+                LIBRARY_NAME[fn], fmt(worst[fn][0]), " (in norm)" if fn in IN_NORM else "",
+                show_input(worst[fn][1])))
     print("%d parts listed beyond %s ulps of the %s, %d points, %.0f s" % (
         listed, fmt(LISTING["over"]), "formula's exact value" if LISTING["formula"] else "true value",
         len(rows), time.time() - started))
-    return 0
+    return listed
+
+
+def changed_verdict(task):
+    """For a result that differs from another build's: the careful regions its
+    formula in doubles passes, and the other build's error against the
+    formula's exact value as the 2^10 listing judges it (per part, Gamma in
+    norm), inf where a part is not finite or the formula's value is not a
+    double."""
+    fn, x, theirs = task
+    _, met = formulas.double_value_met(fn, x)
+    regions = sorted(m for m in met if ":" in m) + ["wide: " + m for m in ("range", "overflow") if m in met]
+    fre, fim, _ = formulas.formula_value(fn, x)
+    if not all(math.isfinite(formulas.to_double(v)) for v in (fre, fim)[:1 if fn in REAL_VALUED else 2]):
+        return regions, None
+    errors = listing_errors(fn, theirs, (fre, fim))
+    return regions, max(e for e, _ in errors)
 
 
 def compare_probes(args):
     """Per function: the results of --compare's probe that are not --probe's
     bit for bit (NaN matching NaN), and the largest difference of a part in
-    ulps of --probe's part; then the first few such inputs."""
+    ulps of --probe's part; of those, how many lie outside every careful
+    region (REGION_TESTS; "wide" where the formula in doubles left the
+    double range, whose values the region tests cannot see) and how many
+    were within 2^10 ulps of the formula's
+    exact value in --compare's build (those not beyond it, or where the exact
+    value is not a double, are listed); then the first few differing inputs."""
     fns = selected(args.only)
     rows = [(fn, x) for fn in fns for x in grid(fn, args.quick)]
     rows += [(fn, x) for _, fn, x, _ in cmath_cases() if fn in fns]
@@ -1898,16 +2120,33 @@ def compare_probes(args):
             ulps = max((abs(p - q) / math.ulp(abs(p)) if math.isfinite(p) and math.isfinite(q)
                         else math.inf) for p, q in zip(a, b) if not same_bits((p,), (q,)))
             differ[fn].append((ulps, x, a, b))
-    print("%-22s %8s %8s %12s" % ("function", "points", "differ", "most ulps"))
+    tasks = [(fn, x, b) for fn in fns for _, x, _, b in differ[fn]]
+    with multiprocessing.Pool(args.jobs) as pool:
+        verdicts = dict(zip([(fn, x) for fn, x, _ in tasks], pool.map(changed_verdict, tasks, chunksize=4)))
+    print("%-22s %8s %8s %12s %10s %14s" % ("function", "points", "differ", "most ulps",
+                                            "no region", "within 2^10"))
+    odd = []
     for fn in fns:
         n = sum(1 for f, _ in rows if f == fn)
         d = differ[fn]
-        print("%-22s %8d %8d %12s" % (LIBRARY_NAME[fn], n, len(d),
-                                       fmt(max(u for u, _, _, _ in d)) if d else "–"))
+        outside = within = 0
+        for _, x, a, b in d:
+            regions, before = verdicts[(fn, x)]
+            outside += not regions
+            within += before is not None and before <= 1024
+            if not regions or before is None or before <= 1024:
+                odd.append((fn, x, a, b, regions, before))
+        print("%-22s %8d %8d %12s %10d %14d" % (LIBRARY_NAME[fn], n, len(d),
+                                                fmt(max(u for u, _, _, _ in d)) if d else "–",
+                                                outside, within))
     for fn in fns:
         for ulps, x, a, b in sorted(differ[fn], key=lambda t: -t[0])[:3]:
             print("  %s%s: %r here, %r there (%s ulps)" % (
                 LIBRARY_NAME[fn], show_input(x), a, b, fmt(ulps)))
+    for fn, x, a, b, regions, before in odd:
+        print("  changed %s%s: %r here, %r there, %s, there %s ulps of the formula's exact value" % (
+            LIBRARY_NAME[fn], show_input(x), a, b, ", ".join(regions) or "in no careful region",
+            "(not a double)" if before is None else fmt(before)))
     return 0
 
 
@@ -1984,14 +2223,13 @@ def check(results_by_fn, case_results, plots_by_fn, parts_held=()):
        differs where that evaluation took an intermediate out of range, met
        the C library's exp, cosh or sinh overflowing, or passed a guarded
        region; no result of a region or of such an overflow is further from
-       the true value than before (by more than its last bit) unless it is
-       nearer its formula's exact value, and no zero of the formula loses
-       its sign.
+       the true value than before (by more than its last bit; cx_gamma's from
+       its formula's exact value) unless it is nearer its formula's exact
+       value, and no zero of the formula loses its sign.
     3. No result that differs from its formula in doubles is plainly wrong
        in norm against its formula (column c), apart from the points where
-       the formula itself is plainly wrong; cx_gamma, whose own formula is
-       further off, is not held to it. (The results that are as they were
-       are counted in the report, plainly wrong or not.)
+       the formula itself is plainly wrong. (The results that are as they
+       were are counted in the report, plainly wrong or not.)
     4. The exact arithmetic treats signed zeros, infinities and NaN as IEEE
        doubles and the C library do, so the exact formula takes the same
        branches and the same side of every cut.
@@ -2021,7 +2259,7 @@ def check(results_by_fn, case_results, plots_by_fn, parts_held=()):
             fail("further from the true value (%s): %s" % (r["reason"], where))
         if not r["zero_signs"]:
             fail("a zero lost its sign: " + where)
-        if r["fn"] != "gamma" and r["reason"] and plainly_wrong(r["c"]) and not apart(r):
+        if r["reason"] and plainly_wrong(r["c"]) and not apart(r):
             fail("changed and plainly wrong against its formula: " + where)
         for i, formulas_own in part_verdicts(r):
             if r["fn"] in parts_held and not formulas_own:

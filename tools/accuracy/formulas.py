@@ -483,6 +483,42 @@ def near_unit_circle(z):
     return abs((z.re * z.re + z.im * z.im) - 1) < 2.0 ** -9
 
 
+def power_doubtful(w, log_z, product):
+    """cx_pow's bound on the error of its plain complex power, in ulps of the
+    worse part, beyond 2^10 (less the margin of the careful result): the
+    library's power_doubtful, G (1 + 0.897 t) > 1011 (0.897 t) with G = 4.01
+    (|X| + |Y|) + 2 (|c| + |d|) and t the distance of Y to the nearest multiple
+    of pi/2."""
+    c, d = w.re, w.im
+    x, y = product.re, product.im
+    if not all(math.isfinite(v) for v in (c, d, log_z.re, log_z.im, x, y)):
+        return False
+    g = 4.01 * (abs(x) + abs(y)) + 2 * (abs(c) + abs(d))
+    shift = float.fromhex("0x1.8p52")
+    k = (y * 0.63661977236758134 + shift) - shift
+    r = abs(y - k * 1.5707963267948966)
+    return g * (1 + 0.897 * r) > (1016 - 5) * 0.897 * r
+
+
+def windschitl_large(z):
+    """cx_gamma's Windschitl form taken carefully: |z| from 20, finite."""
+    s = z.re * z.re + z.im * z.im
+    return 400 <= s <= DBL_MAX
+
+
+def reflection_near_pole(z):
+    """cx_gamma's reflection taken carefully: left of 0.5, not a real integer,
+    Gamma z not decided zero (left of -9e5 or from |Im z| = 2^21), and |1 - z|
+    from 20 or |Re z| at least 2^8 times the distance to the nearest integer."""
+    a, b = z.re, z.im
+    if not (math.isfinite(a) and math.isfinite(b)) or not a < 0.5:
+        return False
+    if (b == 0 and math.floor(a) == a) or a < -9e5 or abs(b) >= 2.0 ** 21:
+        return False
+    r = a - float(round(a))
+    return windschitl_large(Part(1 - a, 0 - b)) or a * a >= 2.0 ** 16 * (r * r + b * b)
+
+
 def phase_cancels(z, c, phi):
     """phi = c theta = t pi/2 with t within 2^-9 of itself of a nonzero
     integer, z not zero and its squared modulus finite, and not a diagonal
@@ -526,6 +562,21 @@ REGION_TESTS = [
      "real c, c·θ within 2^-9 of itself of a nonzero multiple of π/2: θ taken apart into quarter "
      "turns and an octant angle in two doubles, c·θ into quarter turns and a rest ≤ π/4 "
      "(cx_sqrt near the negative real axis, integral powers near the axes)"),
+    ("complex_power", "a part in doubt", lambda v: power_doubtful(v.w, v.log, v.product),
+     "complex w, where the plain evaluation's error bound passes 2^10 ulps (|w log z| beyond "
+     "about 100, or Im(w log z) near a multiple of π/2, a part near zero), and a finer bound "
+     "taking the roundings as they are does too: log z in two doubles "
+     "((J ln 2/2 + g) + i(j π/2 + u), from tables of log and atan), Re(w log z) in two, "
+     "Im(w log z)·2/π summed from exact products each reduced mod 4; a plain result within "
+     "1016 ulps of it is kept"),
+    ("gamma_windschitl", "large |z|", lambda v: windschitl_large(v.z),
+     "|z| ≥ 20: Windschitl's form from its exponent, (z − 1/2) log z − z log e + (z/2) log T + "
+     "log(2π)/2 with log z in two doubles as the complex power's, T − 1 = z sinh(1/z) − 1 + "
+     "1/(810 z⁶) by its series; a plain result within 1016 ulps of it in norm is kept"),
+    ("gamma_of", "near a pole", lambda v: reflection_near_pole(v.z),
+     "Re z < 0.5 and |Re z| ≥ 2^8 |z − n|, n the nearest integer (or |1 − z| ≥ 20): "
+     "sin(πz) = (−1)^n sin(π(z − n)), π·(z − n) and π·Im z in two doubles (the true π); a "
+     "plain result within 1016 ulps of it in norm is kept"),
     ("sinh_of", "small Re z", lambda v: small_real_part(v.z),
      "0 < |Re z| < 2^-9: the real part of e^z − e^−z as cos y·2 sinh x"),
     ("cosh_of", "small Re z", lambda v: small_real_part(v.z) and v.z.im != 0,
@@ -649,12 +700,18 @@ def _quarter_turn(A, p, n):
     return (A.of(0.0), A.neg(p))
 
 
-def F_pow(A, z, w):
+def F_pow(A, z, w, as_written=False):
+    """pow_of, or pow_as_written (Gamma's, as_written=True: its complex power
+    takes no careful step of its own)."""
     a, b = z
     c, d = w
     v = A.val
     if v(d) != 0:  # NaN too
-        return F_exp(A, cmul(A, w, F_log(A, z)))
+        log_z = F_log(A, z)
+        product = cmul(A, w, log_z)
+        if not as_written:
+            regions(A, "complex_power", z=z, w=w, log=log_z, product=product)
+        return F_exp(A, product)
     t2 = A.add(c, c)
     # Negative real base, 2c integral: |a|^c i^(2c), the sign of a zero b unread.
     if v(a) < 0 and v(b) == 0 and v(A.floor(t2)) == v(t2):
@@ -799,22 +856,44 @@ def _gamma_windschitl(A, z):
     v = cdiv(A, k(A, 1.0), cmul(A, k(A, 810.0), F_pow(A, z, k(A, 6.0))))
     h = F_sinh(A, cdiv(A, k(A, 1.0), z), careful=False)
     r2 = F_pow(A, cadd(A, cmul(A, z, h), v), k(A, 0.5))
-    r3 = F_pow(A, cmul(A, cdiv(A, z, k(A, E_D)), r2), z)
+    r3 = F_pow(A, cmul(A, cdiv(A, z, k(A, E_D)), r2), z, as_written=True)
     r4 = F_pow(A, cdiv(A, k(A, TWO_PI_D), z), k(A, 0.5))
     return cmul(A, r3, r4)
 
 
 def F_gamma(A, z):
-    """gamma_of; cx_gamma's integral real arguments first."""
+    """gamma_of; cx_gamma's integral real arguments first. The reflection's
+    sin(pi z) takes the true pi, and its Gamma(1 - z) the doubles 1 - z
+    rounds to (_pi, _doubles), as the library evaluates them."""
     regions(A, "gamma_of", z=z)
     a, b = z
     if A.val(b) == 0 and A.val(A.floor(a)) == A.val(a):
         return _gamma_integral(A, a)
     if A.val(a) < 0.5:
-        g = F_gamma(A, (A.sub(A.of(1.0), a), A.sub(A.of(0.0), b)))
-        s = F_sin(A, cmul(A, k(A, PI_D), z))
+        g = F_gamma(A, _doubles(A, (A.sub(A.of(1.0), a), A.sub(A.of(0.0), b))))
+        s = F_sin(A, cmul(A, _pi(A), z))
         return cdiv(A, cdiv(A, k(A, PI_D), s), g)
     return _gamma_windschitl(A, z)
+
+
+def _pi(A):
+    """The pi of the reflection's sin(pi z): the true pi at the working
+    precision (the double pi would move the poles by its rounding, 1.2e-16 of
+    their distance from 0), the double in doubles, as the library evaluates
+    it plainly."""
+    if A is Exact:
+        return (Real(mpmath.pi * 1), Real(mpf(0), False, True))
+    return k(A, PI_D)
+
+
+def _doubles(A, z):
+    """The parts of z rounded to doubles: the reflection's Gamma(1 - z) is
+    cx_gamma of the complex value 1 - z, two doubles (1 - (-1 + 2^-53) is 2,
+    whose Gamma is the integer case's 1, not Windschitl's 1.0000027)."""
+    if A is Exact:
+        return tuple(x if x.exact and to_double(x.v) == x.v else
+                     Real(mpf(to_double(x.v)), x.neg, True) for x in z)
+    return z
 
 
 def F_abs(A, z):
