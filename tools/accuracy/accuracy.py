@@ -995,6 +995,15 @@ PLAIN = 2.0 ** 32  # beyond this many ulps in norm a result is plainly wrong
 # --hold: the promise of each part's accuracy against the formula's exact value.
 HELD_ULPS = 1024
 
+
+def fixed_part(fn, x, i):
+    """Whether part i of fn at x is a value the runtime's contract lists, kept
+    where the formula's exact value differs: the arccosine of a real x >= 1 has
+    the real part +0 (acos(2 + 0i) is +0 + 1.31696i), while the exact value of
+    1.5707963267948966 - Re asin x is that constant's 6.1e-17 short of pi/2.
+    Counted apart from the listing, as the formula's own parts are."""
+    return fn == "acos" and i == 0 and x[1] == 0 and x[0] >= 1
+
 # What --wrong lists: parts beyond this many ulps (--over), judged against the
 # true value or (--against formula) against the formula's exact value.
 LISTING = {"over": PLAIN, "formula": False}
@@ -1115,7 +1124,8 @@ def measure_wrong(task):
     else:
         side, cut = side_of(fn, lib, true, other)
     errors = listing_errors(fn, lib, side) if LISTING["formula"] else part_errors(fn, lib, side)
-    worst = max(e for e, _ in errors) if LISTING["formula"] else None
+    worst = max((e for i, (e, _) in enumerate(errors) if not fixed_part(fn, x, i)), default=0.0) \
+        if LISTING["formula"] else None
     wrong = [i for i, (ulps, _) in enumerate(errors) if ulps > LISTING["over"]]
     if not wrong:
         return None, worst
@@ -1127,8 +1137,8 @@ def measure_wrong(task):
             "true_d": tuple(formulas.to_double(v) for v in side), "errors": errors,
             "before": (listing_errors if LISTING["formula"] else part_errors)(
                 fn, dbl, side_of(fn, dbl, true, other)[0] if not LISTING["formula"] else side),
-            "formula": [not LISTING["formula"] and formula_errors[i][0] > PLAIN
-                        for i in range(len(errors))],
+            "formula": [(formula_errors[i][0] > PLAIN) if not LISTING["formula"]
+                        else fixed_part(fn, x, i) for i in range(len(errors))],
             "wrong": wrong, "region": plane_region(fn, x)}, worst
 
 
@@ -2041,8 +2051,10 @@ def selected(only):
 def list_wrong(args):
     """The listing: every plainly wrong part of the chosen functions on the
     full grids (or the quick sample) and the cmath cases, then the counts by
-    function and region. Parts that are the formula's own (its exact value
-    is itself plainly wrong there) are counted, not listed."""
+    function and region. Parts counted apart are not listed: against the
+    true value, those that are the formula's own (its exact value is itself
+    plainly wrong there); against the formula's exact value, those whose
+    value the contract lists (fixed_part)."""
     started = time.time()
     fns = selected(args.only)
     rows = [(fn, x, None) for fn in fns for x in grid(fn, args.quick)]
@@ -2069,7 +2081,7 @@ def list_wrong(args):
             listed += 1
             print(wrong_line(r, i, case_id))
     print()
-    print("%-20s %-34s %8s %10s" % ("function", "region", "wrong", "formula's"))
+    print("%-20s %-34s %8s %10s" % ("function", "region", "wrong", "apart"))
     for fn in fns:
         for (f, region), c in sorted(counts.items()):
             if f == fn:
