@@ -1,0 +1,180 @@
+#!/usr/bin/python3
+"""keep_check.py: whether a build keeps an earlier build's results wherever
+they were already within 2^10 ulps of the formula's exact value.
+
+    git archive 748c5a9 | tar -x -C /tmp/p748
+    (cd /tmp/p748 && cmake --preset native && cmake --build --preset native --target accuracy_probe)
+    cmake --build --preset native --target accuracy_probe
+    /usr/bin/python3 tools/accuracy/keep_check.py --before /tmp/p748/build/native/tools/accuracy/accuracy_probe
+
+For each function --only names (default: mul, div, tan, tanh, acos) it feeds
+both probes the full grids and cmath cases of accuracy.py and a seeded random
+sample aimed at the bands where the careful steps moved (--random points a
+function), and compares the results part by part. A part that differs must
+have been more than --limit ulps (default 1024) from the exact value of the
+function's formula before (formulas.py; a zero or subnormal exact part judged
+in ulps of the larger part, as accuracy.py --wrong does); one that was not is
+listed, and the run exits 1. It also tells how far the changed parts are from
+the exact value now, and the kept parts of the band are not measured (they are
+the earlier bits). A part whose exact value is not a finite double is not
+judged: it is counted apart. A few minutes with the default sample.
+"""
+import argparse
+import math
+import multiprocessing
+import os
+import random
+import sys
+import time
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import accuracy  # noqa: E402
+import formulas  # noqa: E402
+
+DEFAULT_ONLY = "mul,div,tan,tanh,acos"
+
+
+def _sign(rng):
+    return rng.choice((1.0, -1.0))
+
+
+def _log_uniform(rng, lo, hi):
+    return 10.0 ** rng.uniform(lo, hi)
+
+
+def operator_band(fn, rng, n):
+    """Operands whose part sums its two products to 2^-7 .. 2^-15 of the first
+    (the band between the old switch at 2^-12 and the new one, and a little
+    beyond on both sides), one real and one imaginary in turn; a tenth with
+    parts beyond 2^±450, where the operation is carried wide."""
+    points = []
+    for k in range(n):
+        a, b, c = (_sign(rng) * _log_uniform(rng, -4, 4) for _ in range(3))
+        r = _sign(rng) * 2.0 ** -rng.uniform(7, 15)
+        if fn == "mul":  # re ac - bd, im ad + bc
+            d = a * c * (1 - r) / b if k % 2 == 0 else -b * c * (1 - r) / a
+        else:  # re ac + bd, im bc - ad
+            d = -a * c * (1 - r) / b if k % 2 == 0 else b * c * (1 - r) / a
+        p = (a, b, c, d)
+        if k % 10 == 9:
+            s = rng.choice((1, -1)) * rng.randint(450, 700)
+            t = rng.choice((0, -s, rng.randint(-300, 300)))
+            p = (math.ldexp(a, s), math.ldexp(b, s), math.ldexp(c, t), math.ldexp(d, t))
+        points.append(p)
+    return points
+
+
+def hyperbolic_band(fn, rng, n):
+    """tan z with 2.5 <= |Im z| < 4.25, tanh z with the parts swapped; the
+    other part mostly within a turn or two, sometimes large."""
+    points = []
+    for k in range(n):
+        g = _sign(rng) * rng.uniform(2.5, 4.25)
+        o = rng.uniform(-7, 7) if k % 8 else _sign(rng) * _log_uniform(rng, -12, 6)
+        points.append((o, g) if fn == "tan" else (g, o))
+    return points
+
+
+def acos_band(rng, n):
+    """z = cos w with |Re w| < 1/8 (the arccosine's small real parts, around
+    the ray z > 1 and near z = 1), and points just around z = 1."""
+    points = []
+    for k in range(n):
+        if k % 4 == 3:
+            r, t = _log_uniform(rng, -12, 0), rng.uniform(-math.pi, math.pi)
+            points.append((1 + r * math.cos(t), r * math.sin(t)))
+            continue
+        u = rng.uniform(-0.125, 0.125) if k % 2 else _sign(rng) * _log_uniform(rng, -10, -0.9)
+        v = _sign(rng) * (rng.uniform(0, 3) if k % 3 else _log_uniform(rng, -10, 1.3))
+        points.append((math.cos(u) * math.cosh(v), -math.sin(u) * math.sinh(v)))
+    return points
+
+
+def band_points(fn, n):
+    rng = random.Random(zlib.crc32(("keep " + fn).encode()))
+    if fn in ("mul", "div"):
+        return operator_band(fn, rng, n)
+    if fn in ("tan", "tanh"):
+        return hyperbolic_band(fn, rng, n)
+    if fn == "acos":
+        return acos_band(rng, n)
+    return []
+
+
+def differing_parts(fn, a, b):
+    parts = (0,) if fn in accuracy.REAL_VALUED else (0, 1)
+    return [i for i in parts if not accuracy.same_bits((a[i],), (b[i],))]
+
+
+def judge(task):
+    """One differing result: its differing parts' errors before and now, in
+    ulps of the formula's exact value; None where that value is not a double."""
+    fn, x, now, before, parts = task
+    fre, fim, _ = formulas.formula_value(fn, x)
+    exact = (fre, fim)
+    if not all(math.isfinite(formulas.to_double(v)) for v in exact[:len(accuracy.part_errors(fn, now, exact))]):
+        return None
+    e_before = accuracy.part_errors(fn, before, exact)
+    e_now = accuracy.part_errors(fn, now, exact)
+    return [(i, e_before[i][0], e_now[i][0]) for i in parts]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--before", required=True, help="the earlier build's accuracy_probe")
+    parser.add_argument("--probe", default=accuracy.DEFAULT_PROBE, help="this build's accuracy_probe")
+    parser.add_argument("--only", default=DEFAULT_ONLY, help="the functions (default: %(default)s)")
+    parser.add_argument("--random", type=int, default=300000, metavar="N",
+                        help="random band points a function (default: %(default)s)")
+    parser.add_argument("--limit", type=float, default=1024.0,
+                        help="ulps within which an earlier part had to stay (default: 1024)")
+    parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
+    args = parser.parse_args()
+    started = time.time()
+    fns = accuracy.selected(args.only)
+    rows = []
+    for fn in fns:
+        rows += [(fn, "grid", x) for x in accuracy.grid(fn, False)]
+        rows += [(fn, "grid", x) for _, f, x, _ in accuracy.cmath_cases() if f == fn]
+        rows += [(fn, "band", x) for x in band_points(fn, args.random)]
+    feed = [(fn, x) for fn, _, x in rows]
+    now, before = accuracy.run_probe(args.probe, feed), accuracy.run_probe(args.before, feed)
+    tasks, where = [], []
+    for (fn, kind, x), (a, _), (b, _) in zip(rows, now, before):
+        parts = differing_parts(fn, a, b)
+        if parts:
+            tasks.append((fn, x, a, b, parts))
+            where.append(kind)
+    with multiprocessing.Pool(args.jobs) as pool:
+        judged = pool.map(judge, tasks, chunksize=16)
+
+    failed = 0
+    print("%-6s %-5s %9s %8s %10s %12s %12s %12s" % (
+        "fn", "set", "points", "differ", "not judged", "least before", "most now", "within before"))
+    for fn in fns:
+        for kind in ("grid", "band"):
+            n = sum(1 for f, k, _ in rows if f == fn and k == kind)
+            mine = [(t, j) for t, k, j in zip(tasks, where, judged) if t[0] == fn and k == kind]
+            unjudged = sum(1 for _, j in mine if j is None)
+            errs = [e for _, j in mine if j for e in j]
+            least = min((b for _, b, _ in errs), default=None)
+            most = max((w for _, _, w in errs), default=None)
+            bad = [(t, e) for t, j in mine if j for e in j if e[1] <= args.limit]
+            print("%-6s %-5s %9d %8d %10d %12s %12s %12d" % (
+                fn, kind, n, len(mine), unjudged,
+                accuracy.fmt(least) if least is not None else "-",
+                accuracy.fmt(most) if most is not None else "-", len(bad)))
+            for t, (i, eb, en) in bad[:20]:
+                print("    changed within the limit: %s %s part %s: %r before (%s ulps), %r now (%s ulps)" % (
+                    fn, " ".join(v.hex() for v in t[1]), "re im".split()[i], t[3][i],
+                    accuracy.fmt(eb), t[2][i], accuracy.fmt(en)))
+            failed += len(bad)
+    print("%d differing parts within %s ulps before; %d points, %.0f s" % (
+        failed, accuracy.fmt(args.limit), len(rows), time.time() - started))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
