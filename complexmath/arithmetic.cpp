@@ -44,7 +44,7 @@ static bool kept_before(double sum, double term) { return libm::fabs(sum) * 4096
 static bool kept_before(Wide sum, Wide term) { return !(libm::fabs(sum) * Wide(4096.0) < libm::fabs(term)); }
 
 /* ulp(x) = 2^(e - 52) for x = m 2^e, 1 <= |m| < 2, x at least 2^-969 */
-static double ulp_of(double x)
+static double ulp_normal(double x)
 {
     return wide::from_bits((wide::bits(x) & (0x7ffull << 52)) - (52ull << 52));
 }
@@ -53,7 +53,7 @@ static double ulp_of(double x)
 // err (either sign) is kept.
 static bool keeps(double err, double v)
 {
-    return libm::fabs(v) >= 0x1p-960 && libm::fabs(err) <= kKeep * ulp_of(v);
+    return libm::fabs(v) >= 0x1p-960 && libm::fabs(err) <= kKeep * ulp_normal(v);
 }
 
 /* a c + b d exactly, as hi + lo: hi the rounded sum of the rounded products,
@@ -187,23 +187,10 @@ static Band band(double plain, double careful, bool kept_before)
     return b;
 }
 
-/* ulp(|x|), 2^-1074 below the normal range */
-static double ulp_any(double x)
-{
-    uint64_t biased = wide::bits(x) >> 52 & 0x7ff;
-    if (biased > 53)
-        return wide::from_bits((biased - 52) << 52);
-    return wide::from_bits(biased == 0 ? 1 : 1ull << (biased - 1));
-}
-
 // A zero or subnormal careful part: its own error is a few ulps of the
 // smallest subnormal at most (the wide steps' roundings, and narrowing's),
 // no more than 4 of the unit, so the plain part is kept within 1020 units.
-static bool tiny_keeps(const Band& b, double other)
-{
-    double unit = ulp_any(libm::fabs(b.careful) > libm::fabs(other) ? b.careful : other);
-    return libm::fabs(b.plain - b.careful) <= 1020 * unit;
-}
+static bool tiny_keeps(const Band& b, double other) { return keeps_plain(b.plain, b.careful, other, 1020); }
 
 static Complex settle(const Band& re, const Band& im, Complex r)
 {

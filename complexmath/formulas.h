@@ -70,6 +70,25 @@ inline bool square_in_range(double s)
     return s >= 0x1p-900 && s <= 0x1.fffffffffffffp1023;
 }
 
+/* ulp(x) = 2^(e - 52) for a normal x = m 2^e (1 <= |m| < 2), 2^-1074 below */
+inline double ulp_of(double x)
+{
+    uint64_t biased = wide::bits(x) >> 52 & 0x7ff;
+    if (biased > 53)
+        return wide::from_bits((biased - 52) << 52);
+    return wide::from_bits(biased == 0 ? 1 : 1ull << (biased - 1));
+}
+
+// Whether a plain part stays, bit for bit, beside the careful value of a
+// region that was plain before: within limit ulps of it, ulps of the careful
+// part where that is normal, and else of the larger part (other), as an
+// exact part of zero or a subnormal is judged. NaN never stays.
+inline bool keeps_plain(double plain, double careful, double other, double limit)
+{
+    double unit = ulp_of(libm::fabs(careful) >= 0x1p-1022 || libm::fabs(careful) > libm::fabs(other) ? careful : other);
+    return libm::fabs(plain - careful) <= limit * unit;
+}
+
 // log(1 + d) for |d| <= 1/4, d given as hi + lo: hi, then the rest of the
 // series, at most an eighth of hi, in plain doubles. Within about 0.5 ulp.
 double log1p_small(double hi, double lo);

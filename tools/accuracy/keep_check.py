@@ -10,14 +10,21 @@ they were already within 2^10 ulps of the formula's exact value.
 For each function --only names (default: mul, div, tan, tanh, acos) it feeds
 both probes the full grids and cmath cases of accuracy.py and a seeded random
 sample aimed at the bands where the careful steps moved (--random points a
-function), and compares the results part by part. A part that differs must
-have been more than --limit ulps (default 1024) from the exact value of the
-function's formula before (formulas.py; a zero or subnormal exact part judged
-in ulps of the larger part, as accuracy.py --wrong does); one that was not is
-listed, and the run exits 1. It also tells how far the changed parts are from
-the exact value now, and the kept parts of the band are not measured (they are
-the earlier bits). A part whose exact value is not a finite double is not
-judged: it is counted apart. A few minutes with the default sample.
+function), and compares the results part by part. Each part that differs is
+judged against the exact value of the function's formula (formulas.py; a zero
+or subnormal exact part in ulps of the larger part, as accuracy.py --wrong
+does), before and now:
+  beyond   it was more than 2^10 ulps off before: the change the rule wants;
+  margin   it was within 2^10, but the plain part was farther than the
+           function's limit (KEEP) from the careful one, which this build
+           then takes: its error before plus the careful part's error now
+           reach the limit. The limit is 2^10 less the careful part's own
+           error bound, so such a part lies within that bound of 2^10;
+  wrong    neither: a changed part the rule should have kept. Listed; the run
+           exits 1 if there is one.
+The kept parts are the earlier bits and are not measured. A part whose exact
+value is not a finite double is not judged (counted apart). About a minute
+with the default sample on 8 workers.
 """
 import argparse
 import math
@@ -33,6 +40,12 @@ import accuracy  # noqa: E402
 import formulas  # noqa: E402
 
 DEFAULT_ONLY = "mul,div,tan,tanh,acos"
+
+# The limits in ulps within which each function keeps its plain part beside
+# the careful one in the bands (complexmath/: kKeep in arithmetic.cpp,
+# kTanKeep and kTanhKeep in circular.cpp, kAcosKeep in inverse.cpp).
+KEEP = {"mul": 1024 - 2.0 ** -32, "div": 1024 - 2.0 ** -32, "tan": 1024 - 11, "tanh": 1024 - 14,
+        "acos": 1024 - 8}
 
 
 def _sign(rng):
@@ -129,7 +142,7 @@ def main():
     parser.add_argument("--random", type=int, default=300000, metavar="N",
                         help="random band points a function (default: %(default)s)")
     parser.add_argument("--limit", type=float, default=1024.0,
-                        help="ulps within which an earlier part had to stay (default: 1024)")
+                        help="the accuracy promised, in ulps (default: 1024)")
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     args = parser.parse_args()
     started = time.time()
@@ -151,28 +164,33 @@ def main():
         judged = pool.map(judge, tasks, chunksize=16)
 
     failed = 0
-    print("%-6s %-5s %9s %8s %10s %12s %12s %12s" % (
-        "fn", "set", "points", "differ", "not judged", "least before", "most now", "within before"))
+    print("%-6s %-5s %9s %8s %10s %8s %8s %8s %12s" % (
+        "fn", "set", "points", "differ", "not judged", "beyond", "margin", "wrong", "most now"))
     for fn in fns:
+        limit = KEEP.get(fn, args.limit)
         for kind in ("grid", "band"):
             n = sum(1 for f, k, _ in rows if f == fn and k == kind)
             mine = [(t, j) for t, k, j in zip(tasks, where, judged) if t[0] == fn and k == kind]
             unjudged = sum(1 for _, j in mine if j is None)
-            errs = [e for _, j in mine if j for e in j]
-            least = min((b for _, b, _ in errs), default=None)
-            most = max((w for _, _, w in errs), default=None)
-            bad = [(t, e) for t, j in mine if j for e in j if e[1] <= args.limit]
-            print("%-6s %-5s %9d %8d %10d %12s %12s %12d" % (
-                fn, kind, n, len(mine), unjudged,
-                accuracy.fmt(least) if least is not None else "-",
-                accuracy.fmt(most) if most is not None else "-", len(bad)))
+            errs = [(t, e) for t, j in mine if j for e in j]
+            beyond = [e for _, e in errs if e[1] > args.limit]
+            margin = [e for _, e in errs if e[1] <= args.limit and e[1] + e[2] >= limit * (1 - 1e-9)]
+            bad = [(t, e) for t, e in errs if e[1] <= args.limit and e[1] + e[2] < limit * (1 - 1e-9)]
+            most = max((w for _, (_, _, w) in errs), default=None)
+            print("%-6s %-5s %9d %8d %10d %8d %8d %8d %12s" % (
+                fn, kind, n, len(mine), unjudged, len(beyond), len(margin), len(bad),
+                accuracy.fmt(most) if most is not None else "-"))
+            if margin:
+                print("       margin: before %s .. %s ulps, now at most %s" % (
+                    accuracy.fmt(min(b for _, b, _ in margin)), accuracy.fmt(max(b for _, b, _ in margin)),
+                    accuracy.fmt(max(w for _, _, w in margin))))
             for t, (i, eb, en) in bad[:20]:
-                print("    changed within the limit: %s %s part %s: %r before (%s ulps), %r now (%s ulps)" % (
+                print("    wrong: %s %s part %s: %r before (%s ulps), %r now (%s ulps)" % (
                     fn, " ".join(v.hex() for v in t[1]), "re im".split()[i], t[3][i],
                     accuracy.fmt(eb), t[2][i], accuracy.fmt(en)))
             failed += len(bad)
-    print("%d differing parts within %s ulps before; %d points, %.0f s" % (
-        failed, accuracy.fmt(args.limit), len(rows), time.time() - started))
+    print("%d changed parts the rule should have kept; %d points, %.0f s" % (
+        failed, len(rows), time.time() - started))
     return 1 if failed else 0
 
 
