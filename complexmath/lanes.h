@@ -161,21 +161,37 @@ inline __m128i cancelling_doubled(__m128i s, __m128i t)
 // is not finite; one that underflowed lies below a quarter ulp of the other
 // term, which the sum then rounds to, in doubles as wide: the plain
 // evaluation is the wide one. Ordinary operands pass with one branch; a zero
-// or subnormal part of a result goes to the full test.
-inline bool quick(const Result& r)
+// or subnormal part of a result goes to the full test, which takes the
+// cancelling parts from cancel (a zero sum of a zero term does not cancel,
+// of any other term does).
+inline bool quick(const Result& r, __m128i* cancel)
 {
     __m128i s = doubled(r.sum), t = doubled(r.term);
     __m128i range = outside(s, _mm_set_epi32(kQuickLast, INT32_MAX, kQuickLast, INT32_MAX));
-    return _mm_movemask_pd(_mm_castsi128_pd(_mm_or_si128(range, cancelling_doubled(s, t)))) == 0;
+    *cancel = cancelling_doubled(s, t);
+    return _mm_movemask_pd(_mm_castsi128_pd(_mm_or_si128(range, *cancel))) == 0;
+}
+
+inline bool quick(const Result& r)
+{
+    __m128i cancel;
+    return quick(r, &cancel);
 }
 
 // The same for the quotient: the divisor's high words beside the sums'.
-inline bool quick_quotient(const Result& r)
+inline bool quick_quotient(const Result& r, __m128i* cancel)
 {
     __m128i s = doubled(r.sum), t = doubled(r.term);
     __m128 words = _mm_shuffle_ps(_mm_castsi128_ps(doubled(r.divisor)), _mm_castsi128_ps(s), _MM_SHUFFLE(3, 1, 3, 1));
     __m128i range = outside(_mm_castps_si128(words), _mm_set1_epi32(kQuickLast));
-    return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(range, cancelling_doubled(s, t)))) == 0;
+    *cancel = cancelling_doubled(s, t);
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(range, *cancel))) == 0;
+}
+
+inline bool quick_quotient(const Result& r)
+{
+    __m128i cancel;
+    return quick_quotient(r, &cancel);
 }
 
 // Which parts of a result cancel, as cancels() decides, for any values:
@@ -188,28 +204,21 @@ inline int cancelling(const Result& r)
     return _mm_movemask_pd(_mm_castsi128_pd(cancel));
 }
 
-// Whether the plain result is right, decided from the operands: every part
-// zero or tame for k, and no part cancelling. The test for the results the
-// quick one leaves, a zero part of an operand among them (real operands).
-// The operands are read again whole and the sums formed again from them, a
-// difference beside a sum, so that nothing of the quick path, not even a
-// constant, waits in a register for this one.
-inline bool plain_product(const ComplexOf<double>* p, const ComplexOf<double>* q, int k)
-{
-    __m128d P = _mm_loadu_pd(&p->re), Q = _mm_loadu_pd(&q->re);
-    __m128d X = _mm_mul_pd(_mm_unpacklo_pd(P, P), Q);                          // (ac, ad)
-    __m128d Y = _mm_mul_pd(_mm_unpackhi_pd(P, P), _mm_shuffle_pd(Q, Q, 1));    // (bd, bc)
-    __m128d S = _mm_move_sd(_mm_add_pd(X, Y), _mm_sub_pd(X, Y));              // (ac - bd, ad + bc)
-    return tame(P, Q, k) && cancelling(Result{S, S, X, S}) == 0;
-}
+// The parts of a value read one double at a time into one register: each
+// load waits for one of the stores that wrote the value part by part, where
+// a 16-byte load would wait for both and stall.
+inline __m128d parts(const ComplexOf<double>* z) { return _mm_loadh_pd(_mm_load_sd(&z->re), &z->im); }
 
-inline bool plain_quotient(const ComplexOf<double>* p, const ComplexOf<double>* q, int k)
+// Whether the plain result is right, decided from the operands: every part
+// zero or tame for k, and no part cancelling (cancel, as the quick test
+// found it). With tame operands every product is zero or normal and every
+// sum finite, so a sum below the quick test's range is right unless it
+// cancels. The test for the results the quick one leaves, a zero part of an
+// operand among them (real operands); the operands are read again, parts
+// that the loads of the quick path still hold.
+inline bool plain_operands(const ComplexOf<double>* p, const ComplexOf<double>* q, __m128i cancel, int k)
 {
-    __m128d P = _mm_loadu_pd(&p->re), Q = _mm_loadu_pd(&q->re);
-    __m128d X = _mm_mul_pd(P, _mm_unpacklo_pd(Q, Q));                          // (ac, bc)
-    __m128d Y = _mm_mul_pd(_mm_shuffle_pd(P, P, 1), _mm_unpackhi_pd(Q, Q));    // (bd, ad)
-    __m128d N = _mm_move_sd(_mm_sub_pd(X, Y), _mm_add_pd(X, Y));              // (ac + bd, bc - ad)
-    return tame(P, Q, k) && cancelling(Result{N, N, X, N}) == 0;
+    return none_out(tame_lanes(parts(p), parts(q), k), cancel);  // cancel's lanes 1 and 3 clear lanes of the four
 }
 
 inline bool plain(const Result& r, ComplexOf<double> p, ComplexOf<double> q, int k)

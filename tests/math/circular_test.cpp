@@ -1,5 +1,6 @@
 // Circular and hyperbolic functions, by table.
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -129,5 +130,67 @@ using CircularHyperbolic = CxCase;
 TEST_P(CircularHyperbolic, GivesExpectedParts) { CheckCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Table, CircularHyperbolic, testing::ValuesIn(kCases), CaseName);
+
+bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+/* (a + bi)/(c + di) = ((ac + bd) + (bc - ad)i) / (cc + dd) */
+Complex Quotient(Complex p, Complex q)
+{
+    double d = q.re * q.re + q.im * q.im;
+    return {(p.re * q.re + p.im * q.im) / d, (p.im * q.re - p.re * q.im) / d};
+}
+
+/* tan z = sin z / cos z in doubles, as the formula writes it */
+Complex TanInDoubles(Complex z)
+{
+    double s = std::sin(z.re), c = std::cos(z.re), C = std::cosh(z.im), S = std::sinh(z.im);
+    return Quotient({s * C, c * S}, {c * C, -(s * S)});
+}
+
+/* tanh z = sinh z / cosh z, e^z and e^-z = exp((-1 + 0i) z), over 2 + 0i */
+Complex TanhInDoubles(Complex z)
+{
+    Complex m = {-1 * z.re - 0 * z.im, -1 * z.im + 0 * z.re};
+    Complex e1 = {std::cos(z.im) * std::exp(z.re), std::sin(z.im) * std::exp(z.re)};
+    Complex e2 = {std::cos(m.im) * std::exp(m.re), std::sin(m.im) * std::exp(m.re)};
+    Complex sinh = Quotient({e1.re - e2.re, e1.im - e2.im}, {2, 0}), cosh = Quotient({e1.re + e2.re, e1.im + e2.im}, {2, 0});
+    return Quotient(sinh, cosh);
+}
+
+// From |g| = 2.75 to 4 the small part of tan (g = Im z) and of tanh (g =
+// Re z) was the formula in doubles before it took the careful form. Where
+// that was within 2^10 ulps of the exact value it stays, bit for bit: both
+// parts are the formula's in doubles with this C library's real functions.
+// The points, and the errors of their small parts, are from the build
+// before the move on x86-64 with glibc (3 to 1,003 ulps; one beyond 2^500,
+// carried wide).
+TEST(TanTanhBand, SmallPartsWithin1024UlpsStayTheFormulasInDoubles)
+{
+    static const struct {
+        bool tanh;
+        Complex z;
+    } cases[] = {
+        {false, {-0x1.aba4029f91c51p+2, -0x1.6989f412f794ap+1}},  // 2.9 ulps
+        {false, {-0x1.ff0bd46fc97f0p-2, -0x1.a1e25e88fabc4p+1}},  // 30
+        {false, {0x1.cd140dbe668d0p-1, -0x1.7dbcadd4a91b3p+1}},   // 200
+        {false, {0x1.7dad71000c67cp+1, -0x1.e9b72f90a8970p+1}},   // 599
+        {false, {0x1.7c4d69388c954p-5, 0x1.c83c3a8d14411p+1}},    // 907
+        {false, {0x1.f5dd8cb5369c0p-1, 0x1.c2fecda5c929cp+1}},    // 1,003
+        {false, {0x1.1d77d3df33537p+584, 0x1.c7d5ff69097d1p+1}},  // 486, wide
+        {true, {0x1.8ba3d87e44b6fp+1, -0x1.bb8877fdda398p-1}},    // 1.1
+        {true, {0x1.7d0443bcec244p+1, 0x1.61bcf634e1960p-1}},     // 30
+        {true, {0x1.d5bbb7bb639c0p+1, 0x1.461f5eadd7fe8p+2}},     // 200
+        {true, {-0x1.e816a59806876p+1, -0x1.8eeb887dbd770p+2}},   // 598
+        {true, {-0x1.e677831f20a96p+1, 0x1.aae6b93ef5910p-2}},    // 894
+        {true, {-0x1.f28841a9dcb3ap+1, -0x1.4b1a452a77c0cp+0}},   // 989
+        {true, {0x1.cf3d5228c384cp+1, -0x1.20598aef2f452p+848}},  // 399, wide
+    };
+    for (const auto& c : cases) {
+        Complex got = c.tanh ? cx_tanh(c.z) : cx_tan(c.z), want = c.tanh ? TanhInDoubles(c.z) : TanInDoubles(c.z);
+        EXPECT_TRUE(Same(got.re, want.re) && Same(got.im, want.im))
+            << (c.tanh ? "cx_tanh " : "cx_tan ") << std::hexfloat << c.z.re << " " << c.z.im << ": " << got.re
+            << " " << got.im << ", in doubles " << want.re << " " << want.im;
+    }
+}
 
 }  // namespace
