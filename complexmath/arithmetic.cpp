@@ -93,6 +93,16 @@ static double quotient_part(double a, double c, double b, double d, Complex q, d
     double careful = (n.hi + n.lo) / sum;
     if (!kept_before(n.hi, a * c))
         return careful;
+    // The numerator's error alone decides unless it is within 8 ulps of the
+    // limit: the division's rounding and the divisor's three move the part
+    // by 2.5 ulps of the plain one, 5 of the exact value's if that lies a
+    // binade lower. Its ulp is the careful part's, or the next binade's
+    // where that is within 2^-49 of a power of two.
+    double e = libm::fabs(n.lo / sum), m = libm::fabs(careful);
+    if (e <= (kKeep - 8) * ulp_normal(m * (1 - 0x1p-49)))
+        return plain;
+    if (e > (kKeep + 8) * ulp_normal(m * (1 + 0x1p-49)))
+        return careful;
     double err = quotient_error(plain, n, exact_dot(q.re, q.re, q.im, q.im));
     return keeps(err, plain - err) ? plain : careful;
 }
