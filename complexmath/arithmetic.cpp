@@ -43,12 +43,6 @@ constexpr double kKeep = 1024 - 0x1p-32;
 static bool kept_before(double sum, double term) { return libm::fabs(sum) * 4096 >= libm::fabs(term); }
 static bool kept_before(Wide sum, Wide term) { return !(libm::fabs(sum) * Wide(4096.0) < libm::fabs(term)); }
 
-/* ulp(x) = 2^(e - 52) for x = m 2^e, 1 <= |m| < 2, x at least 2^-969 */
-static double ulp_normal(double x)
-{
-    return wide::from_bits((wide::bits(x) & (0x7ffull << 52)) - (52ull << 52));
-}
-
 // Whether a part whose nearest double is v and whose plain value is off by
 // err (either sign) is kept.
 static bool keeps(double err, double v)
@@ -58,7 +52,7 @@ static bool keeps(double err, double v)
 
 /* a c + b d exactly, as hi + lo: hi the rounded sum of the rounded products,
    the plain part; lo the rest, rounded */
-static Exact exact_dot(double a, double c, double b, double d)
+[[gnu::always_inline]] static inline Exact exact_dot(double a, double c, double b, double d)
 {
     Exact p = two_prod(a, c), q = two_prod(b, d);
     Exact s = two_sum(p.hi, q.hi);
@@ -68,7 +62,7 @@ static Exact exact_dot(double a, double c, double b, double d)
 /* r - n / s for the plain quotient r = n.hi / s.hi (rounded), n and s exact
    as hi + lo: (r s - n) / s, with r s.hi exact (Dekker) and r s.hi - n.hi
    exact (Sterbenz: r s.hi is within an ulp of n.hi) */
-static double quotient_error(double r, Exact n, Exact s)
+[[gnu::always_inline]] static inline double quotient_error(double r, Exact n, Exact s)
 {
     Exact h = two_prod(r, s.hi);
     return (((h.hi - n.hi) + h.lo) + (r * s.lo - n.lo)) / s.hi;

@@ -70,13 +70,28 @@ inline bool square_in_range(double s)
     return s >= 0x1p-900 && s <= 0x1.fffffffffffffp1023;
 }
 
-/* ulp(x) = 2^(e - 52) for a normal x = m 2^e (1 <= |m| < 2), 2^-1074 below */
+/* ulp(x) = 2^(e - 52) for x = m 2^e, 1 <= |m| < 2, x at least 2^-969; in
+   an SSE2 register where there is one, which a 32-bit build would otherwise
+   pass through the stack in halves (and stall on reading them whole) */
+inline double ulp_normal(double x)
+{
+#if defined(__SSE2__)
+    __m128i u = _mm_and_si128(_mm_castpd_si128(_mm_set_sd(x)), _mm_set_epi32(0, 0, 0x7ff00000, 0));
+    return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_sub_epi64(u, _mm_set_epi32(0, 0, 52 << 20, 0))));
+#else
+    return wide::from_bits((wide::bits(x) & (0x7ffull << 52)) - (52ull << 52));
+#endif
+}
+
+/* ulp(x): 2^(e - 52) for a normal x, 2^-1074 below; NaN for NaN */
 inline double ulp_of(double x)
 {
+    if (libm::fabs(x) >= 0x1p-969)
+        return ulp_normal(x);
     uint64_t biased = wide::bits(x) >> 52 & 0x7ff;
-    if (biased > 53)
-        return wide::from_bits((biased - 52) << 52);
-    return wide::from_bits(biased == 0 ? 1 : 1ull << (biased - 1));
+    if (biased == 0)
+        return wide::from_bits(1);
+    return biased <= 53 ? wide::from_bits(1ull << (biased - 1)) : x;
 }
 
 // Whether a plain part stays, bit for bit, beside the careful value of a
