@@ -112,9 +112,9 @@ constexpr double kTanKeep = 1024 - 11, kTanhKeep = 1024 - 14;
 /* the careful part of r in the band, or the plain one where it stays */
 static double band_part(double g, double plain, double careful, double other, double limit)
 {
-    if (libm::fabs(g) < kKeptBelow && keeps_plain(plain, careful, other, limit))
-        return plain;
-    return careful;
+    if (!(libm::fabs(g) < kKeptBelow))
+        return careful;
+    return keeps_plain(plain, careful, other, limit) ? plain : careful;
 }
 
 // Beyond |g| = 512 the quotient is decided: its small part lies below
@@ -123,11 +123,10 @@ static double band_part(double g, double plain, double careful, double other, do
 // bound on the way (g goes up to the largest double).
 static double decided(double g) { return libm::fabs(g) > 512 ? (g > 0 ? 512.0 : -512.0) : g; }
 
-/* tan z with its careful real part, the plain one where the band keeps it */
-template <class T>
-static Complex tan_band(ComplexOf<T> z)
+/* tan z carried wide with its careful real part, the plain one where the band keeps it */
+static Complex tan_band(ComplexOf<Wide> z)
 {
-    T plain;
+    Wide plain;
     Complex r = narrow(tan_of(z, true, &plain));
     r.re = band_part(narrow(z.im), narrow(plain), r.re, r.im, kTanKeep);
     return r;
@@ -147,7 +146,7 @@ static Complex tan_band(ComplexOf<T> z)
    From |y| = 2.75, where the real part cancels, it is taken in its
    identical form (tan_of, careful); below |y| = 4, where it was plain
    before, the plain part stays wherever it is within kTanKeep ulps of the
-   careful one (tan_band). From |y| = 350, where (cos x cosh y)^2
+   careful one (band_part). From |y| = 350, where (cos x cosh y)^2
    overflows, the quotient is carried wide, and beyond |y| = 512 it is
    decided (decided). */
 Complex cx_tan(Complex z)
@@ -155,9 +154,11 @@ Complex cx_tan(Complex z)
     if (z.im == 0)
         return {libm::tan(z.re), 0};
     if (in_range(z, kSquare) && libm::fabs(z.im) < 350) {
-        if (libm::fabs(z.im) < kCancelFrom)
-            return tan_of(z, false);
-        return tan_band(z);
+        double plain;
+        Complex r = tan_of(z, libm::fabs(z.im) >= kCancelFrom, &plain);  // one call, inlined
+        if (libm::fabs(z.im) >= kCancelFrom)
+            r.re = band_part(z.im, plain, r.re, r.im, kTanKeep);
+        return r;
     }
     return tan_large(z);
 }
@@ -264,11 +265,10 @@ static ComplexOf<T> tanh_of(ComplexOf<T> z, bool careful, T* plain = nullptr)
     return q;
 }
 
-/* tanh z with its careful imaginary part, the plain one where the band keeps it */
-template <class T>
-static Complex tanh_band(ComplexOf<T> z)
+/* tanh z carried wide with its careful imaginary part, the plain one where the band keeps it */
+static Complex tanh_band(ComplexOf<Wide> z)
 {
-    T plain;
+    Wide plain;
     Complex r = narrow(tanh_of(z, true, &plain));
     r.im = band_part(narrow(z.re), narrow(plain), r.im, r.re, kTanhKeep);
     return r;
@@ -287,7 +287,7 @@ static Complex tanh_band(ComplexOf<T> z)
 /* tanh z = sinh z / cosh z; the real tanh with +0i for a zero y.
    From |x| = 2.75, where the imaginary part cancels, it is taken in its
    identical form (tanh_of, careful); below |x| = 4 the plain part stays
-   wherever it is within kTanhKeep ulps of the careful one (tanh_band).
+   wherever it is within kTanhKeep ulps of the careful one (band_part).
    From |x| = 350, where the squares of
    the quotient overflow, carried wide; beyond |x| = 512 decided (decided). */
 Complex cx_tanh(Complex z)
@@ -295,9 +295,11 @@ Complex cx_tanh(Complex z)
     if (z.im == 0)
         return {libm::tanh(z.re), 0};
     if (in_range(z, kSquare) && libm::fabs(z.re) < 350) {
-        if (libm::fabs(z.re) < kCancelFrom)
-            return tanh_of(z, false);
-        return tanh_band(z);
+        double plain;
+        Complex r = tanh_of(z, libm::fabs(z.re) >= kCancelFrom, &plain);  // one call, inlined
+        if (libm::fabs(z.re) >= kCancelFrom)
+            r.im = band_part(z.re, plain, r.im, r.re, kTanhKeep);
+        return r;
     }
     return tanh_large(z);
 }
