@@ -22,7 +22,9 @@ does), before and now:
            error bound, so such a part lies within that bound of 2^10;
   wrong    neither: a changed part the rule should have kept. Listed; the run
            exits 1 if there is one.
-The kept parts are the earlier bits and are not measured. A part whose exact
+The kept parts are the earlier bits and are not measured, unless --all: then
+every band result of this build is judged too, and a part beyond --limit ulps
+is listed (and fails the run); slower, so meant with a smaller --random. A part whose exact
 value is not a finite double is not judged (counted apart). About a minute
 with the default sample on 8 workers.
 """
@@ -133,6 +135,17 @@ def judge(task):
     return [(i, e_before[i][0], e_now[i][0]) for i in parts]
 
 
+def judge_now(task):
+    """One band result of this build: its parts' errors in ulps of the
+    formula's exact value, None where that value is not a double."""
+    fn, x, now = task
+    fre, fim, _ = formulas.formula_value(fn, x)
+    errors = accuracy.part_errors(fn, now, (fre, fim))
+    if not all(math.isfinite(formulas.to_double(v)) for v in (fre, fim)[:len(errors)]):
+        return None
+    return [e for e, _ in errors]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -144,6 +157,8 @@ def main():
     parser.add_argument("--limit", type=float, default=1024.0,
                         help="the accuracy promised, in ulps (default: 1024)")
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
+    parser.add_argument("--all", action="store_true",
+                        help="judge every band result of this build against --limit too")
     args = parser.parse_args()
     started = time.time()
     fns = accuracy.selected(args.only)
@@ -191,7 +206,22 @@ def main():
             failed += len(bad)
     print("%d changed parts the rule should have kept; %d points, %.0f s" % (
         failed, len(rows), time.time() - started))
-    return 1 if failed else 0
+    over = 0
+    if args.all:
+        band = [(fn, x, a) for (fn, kind, x), (a, _) in zip(rows, now) if kind == "band"]
+        with multiprocessing.Pool(args.jobs) as pool:
+            errors = pool.map(judge_now, band, chunksize=64)
+        for fn in fns:
+            mine = [(t, e) for t, e in zip(band, errors) if t[0] == fn and e is not None]
+            beyond = [(t, e) for t, e in mine if max(e) > args.limit]
+            print("%-6s band now: %d judged, most %s ulps, %d beyond %s" % (
+                fn, len(mine), accuracy.fmt(max((max(e) for _, e in mine), default=0)), len(beyond),
+                accuracy.fmt(args.limit)))
+            for t, e in beyond[:20]:
+                print("    beyond: %s %s: %r (%s ulps)" % (fn, " ".join(v.hex() for v in t[1]), t[2],
+                                                        accuracy.fmt(max(e))))
+            over += len(beyond)
+    return 1 if failed or over else 0
 
 
 if __name__ == "__main__":
