@@ -117,8 +117,7 @@ inline bool cx_mul_plain_to(Complex* left, const Complex* right)
 {
 #if defined(__SSE2__)
     lanes::Result r = lanes::mul(left, right);
-    __m128i cancel;
-    if (__builtin_expect(!lanes::quick(r, &cancel), 0) && !lanes::plain_operands(left, right, cancel, kSquare))
+    if (__builtin_expect(!lanes::quick(r), 0) && !lanes::plain_operands(left, right, r, kSquare))
         return false;
     lanes::store(left, r.value);
     return true;
@@ -139,8 +138,7 @@ inline bool cx_div_plain_to(Complex* left, const Complex* right)
 {
 #if defined(__SSE2__)
     lanes::Result r = lanes::div(left, right);
-    __m128i cancel;
-    if (__builtin_expect(!lanes::quick_quotient(r, &cancel), 0) && !lanes::plain_operands(left, right, cancel, kSquare))
+    if (__builtin_expect(!lanes::quick_quotient(r), 0) && !lanes::plain_operands(left, right, r, kSquare))
         return false;
     lanes::store(left, r.value);
     return true;

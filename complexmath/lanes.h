@@ -161,48 +161,35 @@ inline __m128i cancelling_doubled(__m128i s, __m128i t)
 // is not finite; one that underflowed lies below a quarter ulp of the other
 // term, which the sum then rounds to, in doubles as wide: the plain
 // evaluation is the wide one. Ordinary operands pass with one branch; a zero
-// or subnormal part of a result goes to the full test, which takes the
-// cancelling parts from cancel (a zero sum of a zero term does not cancel,
-// of any other term does).
-inline bool quick(const Result& r, __m128i* cancel)
+// or subnormal part of a result goes to the full test.
+inline bool quick(const Result& r)
 {
     __m128i s = doubled(r.sum), t = doubled(r.term);
     __m128i range = outside(s, _mm_set_epi32(kQuickLast, INT32_MAX, kQuickLast, INT32_MAX));
-    *cancel = cancelling_doubled(s, t);
-    return _mm_movemask_pd(_mm_castsi128_pd(_mm_or_si128(range, *cancel))) == 0;
-}
-
-inline bool quick(const Result& r)
-{
-    __m128i cancel;
-    return quick(r, &cancel);
+    return _mm_movemask_pd(_mm_castsi128_pd(_mm_or_si128(range, cancelling_doubled(s, t)))) == 0;
 }
 
 // The same for the quotient: the divisor's high words beside the sums'.
-inline bool quick_quotient(const Result& r, __m128i* cancel)
+inline bool quick_quotient(const Result& r)
 {
     __m128i s = doubled(r.sum), t = doubled(r.term);
     __m128 words = _mm_shuffle_ps(_mm_castsi128_ps(doubled(r.divisor)), _mm_castsi128_ps(s), _MM_SHUFFLE(3, 1, 3, 1));
     __m128i range = outside(_mm_castps_si128(words), _mm_set1_epi32(kQuickLast));
-    *cancel = cancelling_doubled(s, t);
-    return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(range, *cancel))) == 0;
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(range, cancelling_doubled(s, t)))) == 0;
 }
 
-inline bool quick_quotient(const Result& r)
-{
-    __m128i cancel;
-    return quick_quotient(r, &cancel);
-}
-
-// Which parts of a result cancel, as cancels() decides, for any values:
-// bit 0 the real part, bit 1 the imaginary.
-inline int cancelling(const Result& r)
+// The lanes of a result whose parts cancel, as cancels() decides, for any
+// values (a zero sum included, which cancelling_doubled leaves out): all
+// ones in the high 32 bits of such a part's lane.
+inline __m128i cancelling_lanes(const Result& r)
 {
     __m128i s = _mm_srli_epi64(doubled(r.sum), 1), t = _mm_srli_epi64(doubled(r.term), 1);  // the magnitudes' bits
     const int32_t apart = kCancel << 20;
-    __m128i cancel = _mm_cmpgt_epi32(_mm_sub_epi64(t, s), _mm_set_epi32(apart, INT32_MAX, apart, INT32_MAX));
-    return _mm_movemask_pd(_mm_castsi128_pd(cancel));
+    return _mm_cmpgt_epi32(_mm_sub_epi64(t, s), _mm_set_epi32(apart, INT32_MAX, apart, INT32_MAX));
 }
+
+// Which parts of a result cancel: bit 0 the real part, bit 1 the imaginary.
+inline int cancelling(const Result& r) { return _mm_movemask_pd(_mm_castsi128_pd(cancelling_lanes(r))); }
 
 // The parts of a value read one double at a time into one register: each
 // load waits for one of the stores that wrote the value part by part, where
@@ -210,15 +197,16 @@ inline int cancelling(const Result& r)
 inline __m128d parts(const ComplexOf<double>* z) { return _mm_loadh_pd(_mm_load_sd(&z->re), &z->im); }
 
 // Whether the plain result is right, decided from the operands: every part
-// zero or tame for k, and no part cancelling (cancel, as the quick test
-// found it). With tame operands every product is zero or normal and every
-// sum finite, so a sum below the quick test's range is right unless it
-// cancels. The test for the results the quick one leaves, a zero part of an
-// operand among them (real operands); the operands are read again, parts
-// that the loads of the quick path still hold.
-inline bool plain_operands(const ComplexOf<double>* p, const ComplexOf<double>* q, __m128i cancel, int k)
+// zero or tame for k, and no part of r cancelling. With tame operands every
+// product is zero or normal and every sum finite, so a sum below the quick
+// test's range is right unless it cancels. The test for the results the
+// quick one leaves, a zero part of an operand among them (real operands);
+// the operands are read again, parts that the loads of the quick path still
+// hold, and the cancelling parts found from r's magnitudes (the quick test's
+// doubled bits of a zero sum beside a term of 2 or more read as negative).
+inline bool plain_operands(const ComplexOf<double>* p, const ComplexOf<double>* q, const Result& r, int k)
 {
-    return none_out(tame_lanes(parts(p), parts(q), k), cancel);  // cancel's lanes 1 and 3 clear lanes of the four
+    return none_out(tame_lanes(parts(p), parts(q), k), cancelling_lanes(r));  // lanes 1 and 3 clear lanes of the four
 }
 
 inline bool plain(const Result& r, ComplexOf<double> p, ComplexOf<double> q, int k)

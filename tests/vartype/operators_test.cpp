@@ -65,6 +65,10 @@ TEST_F(Operators, CancellingPartsFromExactProducts)
         {2, {1e300, 1e-300}, {1e-300, 1e300}, {0, INFINITY}},                // an exact zero stays +0
         {3, {one30, 1}, {one30, -1}, {0x1.fffffffc00000p-31, 1}},            // (a c + b d) / (c c + d d)
         {3, {one30, 1}, {1, one30}, {1, -0x1.fffffffc00000p-31}},            // (b c - a d) / (c c + d d)
+        // a plain sum of 0 beside terms of 2 and more, whose doubled bits read as negative words
+        {2, {-0x1.000000000006dp+53, -0x1.fffffffffff81p+52}, {-0x1.000000000006dp+53, 0x1.fffffffffff8p+52},
+         {0x1.000000000002dp+107, 0x1.000000000006dp+53}},
+        {3, {one52 * 16, 16}, {one52 * 16, -one51 * 16}, {0x1.ffffffffffffap-106, 0x1.ffffffffffffep-1}},
     };
     for (const auto& c : cases) {
         Complex left = c.left;
