@@ -117,7 +117,7 @@ inline bool cx_mul_plain_to(Complex* left, const Complex* right)
 {
 #if defined(__SSE2__)
     lanes::Result r = lanes::mul(left, right);
-    if (__builtin_expect(!lanes::quick(r), 0) && !lanes::plain_operands(left, right, r, kSquare))
+    if (__builtin_expect(!lanes::quick(r), 0) && !lanes::plain_product(left, right, kSquare))
         return false;
     lanes::store(left, r.value);
     return true;
@@ -138,7 +138,7 @@ inline bool cx_div_plain_to(Complex* left, const Complex* right)
 {
 #if defined(__SSE2__)
     lanes::Result r = lanes::div(left, right);
-    if (__builtin_expect(!lanes::quick_quotient(r), 0) && !lanes::plain_operands(left, right, r, kSquare))
+    if (__builtin_expect(!lanes::quick_quotient(r), 0) && !lanes::plain_quotient(left, right, kSquare))
         return false;
     lanes::store(left, r.value);
     return true;

@@ -178,35 +178,38 @@ inline bool quick_quotient(const Result& r)
     return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(range, cancelling_doubled(s, t)))) == 0;
 }
 
-// The lanes of a result whose parts cancel, as cancels() decides, for any
-// values (a zero sum included, which cancelling_doubled leaves out): all
-// ones in the high 32 bits of such a part's lane.
-inline __m128i cancelling_lanes(const Result& r)
+// Which parts of a result cancel, as cancels() decides, for any values:
+// bit 0 the real part, bit 1 the imaginary.
+inline int cancelling(const Result& r)
 {
     __m128i s = _mm_srli_epi64(doubled(r.sum), 1), t = _mm_srli_epi64(doubled(r.term), 1);  // the magnitudes' bits
     const int32_t apart = kCancel << 20;
-    return _mm_cmpgt_epi32(_mm_sub_epi64(t, s), _mm_set_epi32(apart, INT32_MAX, apart, INT32_MAX));
+    __m128i cancel = _mm_cmpgt_epi32(_mm_sub_epi64(t, s), _mm_set_epi32(apart, INT32_MAX, apart, INT32_MAX));
+    return _mm_movemask_pd(_mm_castsi128_pd(cancel));
 }
 
-// Which parts of a result cancel: bit 0 the real part, bit 1 the imaginary.
-inline int cancelling(const Result& r) { return _mm_movemask_pd(_mm_castsi128_pd(cancelling_lanes(r))); }
-
-// The parts of a value read one double at a time into one register: each
-// load waits for one of the stores that wrote the value part by part, where
-// a 16-byte load would wait for both and stall.
-inline __m128d parts(const ComplexOf<double>* z) { return _mm_loadh_pd(_mm_load_sd(&z->re), &z->im); }
-
 // Whether the plain result is right, decided from the operands: every part
-// zero or tame for k, and no part of r cancelling. With tame operands every
-// product is zero or normal and every sum finite, so a sum below the quick
-// test's range is right unless it cancels. The test for the results the
-// quick one leaves, a zero part of an operand among them (real operands);
-// the operands are read again, parts that the loads of the quick path still
-// hold, and the cancelling parts found from r's magnitudes (the quick test's
-// doubled bits of a zero sum beside a term of 2 or more read as negative).
-inline bool plain_operands(const ComplexOf<double>* p, const ComplexOf<double>* q, const Result& r, int k)
+// zero or tame for k, and no part cancelling. The test for the results the
+// quick one leaves, a zero part of an operand among them (real operands).
+// The operands are read again whole and the sums formed again from them, a
+// difference beside a sum, so that nothing of the quick path, not even a
+// constant, waits in a register for this one.
+inline bool plain_product(const ComplexOf<double>* p, const ComplexOf<double>* q, int k)
 {
-    return none_out(tame_lanes(parts(p), parts(q), k), cancelling_lanes(r));  // lanes 1 and 3 clear lanes of the four
+    __m128d P = _mm_loadu_pd(&p->re), Q = _mm_loadu_pd(&q->re);
+    __m128d X = _mm_mul_pd(_mm_unpacklo_pd(P, P), Q);                          // (ac, ad)
+    __m128d Y = _mm_mul_pd(_mm_unpackhi_pd(P, P), _mm_shuffle_pd(Q, Q, 1));    // (bd, bc)
+    __m128d S = _mm_move_sd(_mm_add_pd(X, Y), _mm_sub_pd(X, Y));              // (ac - bd, ad + bc)
+    return tame(P, Q, k) && cancelling(Result{S, S, X, S}) == 0;
+}
+
+inline bool plain_quotient(const ComplexOf<double>* p, const ComplexOf<double>* q, int k)
+{
+    __m128d P = _mm_loadu_pd(&p->re), Q = _mm_loadu_pd(&q->re);
+    __m128d X = _mm_mul_pd(P, _mm_unpacklo_pd(Q, Q));                          // (ac, bc)
+    __m128d Y = _mm_mul_pd(_mm_shuffle_pd(P, P, 1), _mm_unpackhi_pd(Q, Q));    // (bd, ad)
+    __m128d N = _mm_move_sd(_mm_sub_pd(X, Y), _mm_add_pd(X, Y));              // (ac + bd, bc - ad)
+    return tame(P, Q, k) && cancelling(Result{N, N, X, N}) == 0;
 }
 
 inline bool plain(const Result& r, ComplexOf<double> p, ComplexOf<double> q, int k)
