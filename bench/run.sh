@@ -94,7 +94,10 @@ side_by_side() {
     if [ "$(cat "$before/commit" 2>/dev/null)" != "$commit" ]; then
         rm -rf "$before"
         mkdir -p "$before/src"
-        git archive "$commit" | tar -x -C "$before/src"
+        # tar -m: the files dated now, not at their commit, so that the
+        # wrappers of the now tree built from these headers (cxmath_calls_before)
+        # are rebuilt after a change of baseline instead of kept from the last
+        git archive "$commit" | tar -x -m -C "$before/src"
         echo "$commit" >"$before/commit"
     fi
     (cd "$before/src" && cmake --preset "$preset" -B "$before/build" -DCXNUM_TESTS=OFF >/dev/null)

@@ -138,11 +138,12 @@ const PathRow pathRows[] = {
      1, 1000, 0},
     {"path.pow.axis", "cx_pow, careful", MATH_POW, "arg z within 3e-6 of pi/2, w 2", RING, 0, 0.5, 4, 0.499999,
      0.500001, 2, 0},
+    {"path.pow.turn", "cx_pow, careful", MATH_POW, "z 1.5..4, Im(w log z) near (k+1/2)pi", TURN, 0, 1.5, 4, 0, 0},
+    {"path.pow.huge", "cx_pow, careful", MATH_POW, "z 1..2, w i 1e6..1e15", HUGE, 0, 1e6, 1e15, 0, 0},
     {"path.sin.wide", "cx_sin, wide", MATH_SIN, "|Im z| 710..711", PARTS, 0, 710, 711, 0, 0},
     {"path.cos.wide", "cx_cos, wide", MATH_COS, "|Im z| 710..711", PARTS, 0, 710, 711, 0, 0},
     {"path.tan.careful", "cx_tan, careful", MATH_TAN, "|Im z| 2.75..300", PARTS, 0, 2.75, 300, 0, 0},
-    {"path.pow.turn", "cx_pow, careful", MATH_POW, "z 1.5..4, Im(w log z) near (k+1/2)pi", TURN, 0, 1.5, 4, 0, 0},
-    {"path.pow.huge", "cx_pow, careful", MATH_POW, "z 1..2, w i 1e6..1e15", HUGE, 0, 1e6, 1e15, 0, 0},
+    {"path.tan.band", "cx_tan, band", MATH_TAN, "|Im z| 2.75..4", PARTS, 0, 2.75, 4, 0, 0},
     {"path.tan.wide", "cx_tan, wide", MATH_TAN, "|Im z| 400..700", PARTS, 0, 400, 700, 0, 0},
     {"path.tan.decided", "cx_tan, decided", MATH_TAN, "|Im z| 1e3..1e300", PARTS, 0, 1e3, 1e300, 0, 0},
     {"path.sinh.wide", "cx_sinh, wide", MATH_SINH, "|Re z| 709.1..709.7", PARTS, 0, 709.1, 709.7, 0, 0},
@@ -150,6 +151,7 @@ const PathRow pathRows[] = {
     {"path.cosh.wide", "cx_cosh, wide", MATH_COSH, "|Re z| 709.1..709.7", PARTS, 0, 709.1, 709.7, 0, 0},
     {"path.cosh.small", "cx_cosh, careful", MATH_COSH, "|Re z| 1e-6..1e-3", PARTS, 0, 1e-6, 1e-3, 0, 0},
     {"path.tanh.careful", "cx_tanh, careful", MATH_TANH, "|Re z| 2.75..300", PARTS, 0, 2.75, 300, 0, 0},
+    {"path.tanh.band", "cx_tanh, band", MATH_TANH, "|Re z| 2.75..4", PARTS, 0, 2.75, 4, 0, 0},
     {"path.tanh.wide", "cx_tanh, wide", MATH_TANH, "|Re z| 400..700", PARTS, 0, 400, 700, 0, 0},
     {"path.tanh.decided", "cx_tanh, decided", MATH_TANH, "|Re z| 1e3..1e300", PARTS, 0, 1e3, 1e300, 0, 0},
     {"path.tanh.small", "cx_tanh, careful", MATH_TANH, "|Re z| 1e-6..1e-3", PARTS, 0, 1e-6, 1e-3, 0, 0},
@@ -183,6 +185,8 @@ const PathRow pathRows[] = {
     {"path.div.big", "cx_div, wide", MATH_DIV, "|z|, |w| 1e200..1e201", RING, 0, big, 10 * big, -1, 1},
     {"path.mul.cancel", "cx_mul, careful", MATH_MUL, "a part cancels to 2^-10..2^-50", CANCEL, 0, 10, 50, 0, 0},
     {"path.div.cancel", "cx_div, careful", MATH_DIV, "a part cancels to 2^-10..2^-50", CANCEL, 0, 10, 50, 0, 0},
+    {"path.mul.band", "cx_mul, band", MATH_MUL, "a part cancels to 2^-9..2^-11", CANCEL, 0, 9, 12, 0, 0},
+    {"path.div.band", "cx_div, band", MATH_DIV, "a part cancels to 2^-9..2^-11", CANCEL, 0, 9, 12, 0, 0},
 };
 enum { PATH_ROWS = sizeof pathRows / sizeof pathRows[0] };
 

@@ -64,13 +64,16 @@ Complex cx_cos(Complex z)
    ((s C)(c C) + (c S)(-(s S))) / d, d = |cos z|^2, in its identical form
    s c / d (cosh^2 y - sinh^2 y = 1); a zero x gives +0, as the formula */
 template <class T>
-static ComplexOf<T> tan_of(ComplexOf<T> z, bool careful)
+static ComplexOf<T> tan_of(ComplexOf<T> z, bool careful, T* plain = nullptr)
 {
     T s = libm::sin(z.re), c = libm::cos(z.re), C = libm::cosh(z.im), S = libm::sinh(z.im);
     ComplexOf<T> n = {s * C, c * S}, d = {c * C, -(s * S)};
     ComplexOf<T> q = cdiv(n, d);
-    if (careful)
+    if (careful) {
+        if (plain)
+            *plain = q.re;
         q.re = (s * c + 0.0) / (d.re * d.re + d.im * d.im);
+    }
     return q;
 }
 
@@ -92,31 +95,71 @@ static bool small_part_cancels(double g)
     return libm::fabs(g) >= kCancelFrom && libm::fabs(g) <= 0x1.fffffffffffffp1023;
 }
 
+// Below |g| = 4 the small part was the plain one before the switch moved,
+// and stays so, bit for bit, wherever it is within 2^10 ulps of the
+// formula's exact value: within 2^10 ulps of the careful part, less that
+// part's own error. The careful s c / d carries the error e of each of s,
+// c, C and S and seven roundings (s c, the two products, their squares, the
+// sum, the quotient), 2e + u + 2 (2e + u) + 2u + u = 6e + 5u of itself; tanh
+// takes its C and S from e^x and e^-x with cos y and sin y, whose products
+// and sum add three roundings more, 6e + 8u. With the C library's functions
+// within half an ulp (e <= u, as glibc's measure) that is below 11 and 14
+// ulps, the margins of kTanKeep and kTanhKeep (measured: at most 5.2 and
+// 5.7 on 20,000 points of each).
+constexpr double kKeptBelow = 4;
+constexpr double kTanKeep = 1024 - 11, kTanhKeep = 1024 - 14;
+
+/* the careful part of r in the band, or the plain one where it stays */
+static double band_part(double g, double plain, double careful, double other, double limit)
+{
+    if (!(libm::fabs(g) < kKeptBelow))
+        return careful;
+    return keeps_plain(plain, careful, other, limit) ? plain : careful;
+}
+
 // Beyond |g| = 512 the quotient is decided: its small part lies below
 // 2^-1400 (a zero of the sign of its exact value) and the other is +-1
 // exactly. It is evaluated at g = +-512, so that no exponent grows without
 // bound on the way (g goes up to the largest double).
 static double decided(double g) { return libm::fabs(g) > 512 ? (g > 0 ? 512.0 : -512.0) : g; }
 
+/* tan z carried wide with its careful real part, the plain one where the band keeps it */
+static Complex tan_band(ComplexOf<Wide> z)
+{
+    Wide plain;
+    Complex r = narrow(tan_of(z, true, &plain));
+    r.re = band_part(narrow(z.im), narrow(plain), r.re, r.im, kTanKeep);
+    return r;
+}
+
 [[gnu::noinline]] static Complex tan_large(Complex z)
 {
     if (!small_part_cancels(z.im))
         return wide_path(z, [](auto w) { return tan_of(w, false); });
+    if (libm::fabs(z.im) < kKeptBelow)
+        return tan_band(widen(z));
     z.im = decided(z.im);
     return wide_path(z, [](auto w) { return tan_of(w, true); });
 }
 
 /* tan z = sin z / cos z; the real tangent with +0i for a zero y.
    From |y| = 2.75, where the real part cancels, it is taken in its
-   identical form (tan_of, careful). From |y| = 350, where (cos x cosh y)^2
+   identical form (tan_of, careful); below |y| = 4, where it was plain
+   before, the plain part stays wherever it is within kTanKeep ulps of the
+   careful one (band_part). From |y| = 350, where (cos x cosh y)^2
    overflows, the quotient is carried wide, and beyond |y| = 512 it is
    decided (decided). */
 Complex cx_tan(Complex z)
 {
     if (z.im == 0)
         return {libm::tan(z.re), 0};
-    if (in_range(z, kSquare) && libm::fabs(z.im) < 350)
-        return tan_of(z, libm::fabs(z.im) >= kCancelFrom);
+    if (in_range(z, kSquare) && libm::fabs(z.im) < 350) {
+        double plain;
+        Complex r = tan_of(z, libm::fabs(z.im) >= kCancelFrom, &plain);  // one call, inlined
+        if (libm::fabs(z.im) >= kCancelFrom)
+            r.re = band_part(z.im, plain, r.re, r.im, kTanKeep);
+        return r;
+    }
     return tan_large(z);
 }
 
@@ -210,33 +253,54 @@ Complex cx_cosh(Complex z)
    imaginary part sin y cos y (cosh^2 x - sinh^2 x) / |cosh z|^2 taken as
    sin y cos y / |cosh z|^2, its identical form */
 template <class T>
-static ComplexOf<T> tanh_of(ComplexOf<T> z, bool careful)
+static ComplexOf<T> tanh_of(ComplexOf<T> z, bool careful, T* plain = nullptr)
 {
     Exponentials<T> x = exponentials(z);
     ComplexOf<T> c = cosh_of(x, z), q = cdiv(sinh_of(x, z), c);
-    if (careful)
+    if (careful) {
+        if (plain)
+            *plain = q.im;
         q.im = x.s * x.c / (c.re * c.re + c.im * c.im);
+    }
     return q;
+}
+
+/* tanh z carried wide with its careful imaginary part, the plain one where the band keeps it */
+static Complex tanh_band(ComplexOf<Wide> z)
+{
+    Wide plain;
+    Complex r = narrow(tanh_of(z, true, &plain));
+    r.im = band_part(narrow(z.re), narrow(plain), r.im, r.re, kTanhKeep);
+    return r;
 }
 
 [[gnu::noinline]] static Complex tanh_large(Complex z)
 {
     if (!small_part_cancels(z.re))
         return wide_path(z, [](auto w) { return tanh_of(w, false); });
+    if (libm::fabs(z.re) < kKeptBelow)
+        return tanh_band(widen(z));
     z.re = decided(z.re);
     return wide_path(z, [](auto w) { return tanh_of(w, true); });
 }
 
 /* tanh z = sinh z / cosh z; the real tanh with +0i for a zero y.
    From |x| = 2.75, where the imaginary part cancels, it is taken in its
-   identical form (tanh_of, careful). From |x| = 350, where the squares of
+   identical form (tanh_of, careful); below |x| = 4 the plain part stays
+   wherever it is within kTanhKeep ulps of the careful one (band_part).
+   From |x| = 350, where the squares of
    the quotient overflow, carried wide; beyond |x| = 512 decided (decided). */
 Complex cx_tanh(Complex z)
 {
     if (z.im == 0)
         return {libm::tanh(z.re), 0};
-    if (in_range(z, kSquare) && libm::fabs(z.re) < 350)
-        return tanh_of(z, libm::fabs(z.re) >= kCancelFrom);
+    if (in_range(z, kSquare) && libm::fabs(z.re) < 350) {
+        double plain;
+        Complex r = tanh_of(z, libm::fabs(z.re) >= kCancelFrom, &plain);  // one call, inlined
+        if (libm::fabs(z.re) >= kCancelFrom)
+            r.im = band_part(z.re, plain, r.im, r.re, kTanhKeep);
+        return r;
+    }
     return tanh_large(z);
 }
 

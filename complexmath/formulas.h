@@ -70,6 +70,40 @@ inline bool square_in_range(double s)
     return s >= 0x1p-900 && s <= 0x1.fffffffffffffp1023;
 }
 
+/* ulp(x) = 2^(e - 52) for x = m 2^e, 1 <= |m| < 2, x at least 2^-969; in
+   an SSE2 register where there is one, which a 32-bit build would otherwise
+   pass through the stack in halves (and stall on reading them whole) */
+inline double ulp_normal(double x)
+{
+#if defined(__SSE2__)
+    __m128i u = _mm_and_si128(_mm_castpd_si128(_mm_set_sd(x)), _mm_set_epi32(0, 0, 0x7ff00000, 0));
+    return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_sub_epi64(u, _mm_set_epi32(0, 0, 52 << 20, 0))));
+#else
+    return wide::from_bits((wide::bits(x) & (0x7ffull << 52)) - (52ull << 52));
+#endif
+}
+
+/* ulp(x): 2^(e - 52) for a normal x, 2^-1074 below; NaN for NaN */
+inline double ulp_of(double x)
+{
+    if (libm::fabs(x) >= 0x1p-969)
+        return ulp_normal(x);
+    uint64_t biased = wide::bits(x) >> 52 & 0x7ff;
+    if (biased == 0)
+        return wide::from_bits(1);
+    return biased <= 53 ? wide::from_bits(1ull << (biased - 1)) : x;
+}
+
+// Whether a plain part stays, bit for bit, beside the careful value of a
+// region that was plain before: within limit ulps of it, ulps of the careful
+// part where that is normal, and else of the larger part (other), as an
+// exact part of zero or a subnormal is judged. NaN never stays.
+inline bool keeps_plain(double plain, double careful, double other, double limit)
+{
+    double unit = ulp_of(libm::fabs(careful) >= 0x1p-1022 || libm::fabs(careful) > libm::fabs(other) ? careful : other);
+    return libm::fabs(plain - careful) <= limit * unit;
+}
+
 // log(1 + d) for |d| <= 1/4, d given as hi + lo: hi, then the rest of the
 // series, at most an eighth of hi, in plain doubles. Within about 0.5 ulp.
 double log1p_small(double hi, double lo);

@@ -199,6 +199,15 @@ static double acos_real(ComplexOf<T> z, bool upper, double re)
     return narrow(libm::atan2(g.re, g.im)) - kHalfPiLow;
 }
 
+// The plain real part, h - a.re, was the result before this region took the
+// careful one; it stays within 2^10 ulps of the formula's exact value, less
+// the careful part's own error: the root's parts within about 2 ulps each,
+// g's within 3 (one sum, or a difference and a reciprocal, more), whose
+// ratio moves the small angle atan2(g.re, g.im) by 6 at most, and atan2's
+// rounding and the constant's difference add 1: 7 ulps (measured: at most
+// 4.7 on the region's grid points), a margin of 8.
+constexpr double kAcosKeep = 1024 - 8;
+
 [[gnu::noinline]] static double acos_real(Complex z, double re)
 {
     if (in_range(z, kFourth))
@@ -213,14 +222,19 @@ static double acos_real(ComplexOf<T> z, bool upper, double re)
    the upper half-plane up to |z| = 8, where asin's reciprocal starts: the
    part was up to 7,000 ulps off at 0.005, 1,600 at 0.06 and 500 above 1/8
    (on 160,000 points). There the real part is taken from the arcsine's to
-   twice the precision (acos_real); finite parts only, an infinite one keeps
-   the formula's result. The imaginary part is the formula's. */
+   twice the precision (acos_real), but the plain h - a.re stays, bit for
+   bit, wherever it is within kAcosKeep ulps of that; finite parts only, an
+   infinite one keeps the formula's result. The imaginary part is the
+   formula's. */
 Complex cx_acos(Complex z)
 {
     Complex a = cx_asin(z);
     Complex r = {kHalfPi - a.re, 0.0 - a.im};
-    if (libm::fabs(r.re) < 0.125 && finite(z))
-        r.re = acos_real(z, r.re);
+    if (libm::fabs(r.re) < 0.125 && finite(z)) {
+        double careful = acos_real(z, r.re);
+        if (!keeps_plain(r.re, careful, r.im, kAcosKeep))
+            r.re = careful;
+    }
     return r;
 }
 

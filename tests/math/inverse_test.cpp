@@ -2,6 +2,7 @@
 // on the branch cuts, at the branch points and at the singular points, and
 // the parts once far off next to the axes and at large |z|.
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -187,5 +188,30 @@ using Inverse = CxCase;
 TEST_P(Inverse, GivesExpectedParts) { CheckCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Table, Inverse, testing::ValuesIn(kCases), CaseName);
+
+// Where the arccosine's real part is below 1/8 it was h - Re asin z before
+// it was taken from the arcsine to twice the precision; where that was
+// within 2^10 ulps of the exact value it stays, bit for bit. The points,
+// and the errors of their real parts, are from the build before on x86-64
+// with glibc (1 to 1,010 ulps): near z = 1, on both sides of the ray z > 1
+// and out to |z| = 4.4.
+TEST(AcosSmallRealPart, WithinThe1024UlpsStaysHMinusTheArcsine)
+{
+    static const Complex cases[] = {
+        {0x1.019796828145cp+0, -0x1.44e7974431767p-7},  // 1 ulp
+        {0x1.69ac8563a9969p+0, -0x1.0fb19445347e4p-6},  // 30
+        {0x1.12f581b3138aap+0, 0x1.17c84d57d894fp-11},  // 203
+        {0x1.1b566d53f91b5p+2, -0x1.4b62b8ddc74cbp-11}, // 606
+        {0x1.fffff0c491901p-1, -0x1.5f885fd747b29p-40}, // 880
+        {0x1.151962a50561fp+0, -0x1.4670aba5d1d5bp-13}, // 1,010
+    };
+    for (Complex z : cases) {
+        Complex got = cx_acos(z), a = cx_asin(z);
+        double plain = kHalfPi - a.re;
+        EXPECT_EQ(std::memcmp(&got.re, &plain, sizeof plain), 0)
+            << std::hexfloat << z.re << " " << z.im << ": " << got.re << ", h - Re asin z " << plain;
+        EXPECT_EQ(got.im, 0.0 - a.im);
+    }
+}
 
 }  // namespace

@@ -65,6 +65,10 @@ TEST_F(Operators, CancellingPartsFromExactProducts)
         {2, {1e300, 1e-300}, {1e-300, 1e300}, {0, INFINITY}},                // an exact zero stays +0
         {3, {one30, 1}, {one30, -1}, {0x1.fffffffc00000p-31, 1}},            // (a c + b d) / (c c + d d)
         {3, {one30, 1}, {1, one30}, {1, -0x1.fffffffc00000p-31}},            // (b c - a d) / (c c + d d)
+        // a plain sum of 0 beside terms of 2 and more, whose doubled bits read as negative words
+        {2, {-0x1.000000000006dp+53, -0x1.fffffffffff81p+52}, {-0x1.000000000006dp+53, 0x1.fffffffffff8p+52},
+         {0x1.000000000002dp+107, 0x1.000000000006dp+53}},
+        {3, {one52 * 16, 16}, {one52 * 16, -one51 * 16}, {0x1.ffffffffffffap-106, 0x1.ffffffffffffep-1}},
     };
     for (const auto& c : cases) {
         Complex left = c.left;
@@ -123,6 +127,62 @@ TEST_F(Operators, PartsJustAboveTheOldSwitchWithin1024Ulps)
             EXPECT_LE(UlpsApart(got.re, c.exact.re), 1024u) << "slot " << c.slot << std::hexfloat << ": " << got.re;
             EXPECT_LE(UlpsApart(got.im, c.exact.im), 1024u) << "slot " << c.slot << std::hexfloat << ": " << got.im;
         }
+    }
+}
+
+// Parts in the same band whose plain value was already within 2^10 ulps of
+// the exact one (1 to 1,001 ulps): they stay the plain evaluation's, bit for
+// bit, in doubles and carried wide (parts beyond 2^450), a subnormal part
+// of a quotient judged against the larger part. The results are those the
+// build before the switch moved gave, which took them plain.
+TEST_F(Operators, PlainPartsWithin1024UlpsStayBitForBit)
+{
+    static const struct {
+        int slot;
+        Complex left, right, before;
+    } cases[] = {
+        {2, {-0x1.089e59d9f8eb2p-4, -0x1.94fd7882f2289p+5}, {0x1.dd65056f5f1f0p-12, -0x1.6cac3b2429c99p-2},
+         {-0x1.20748e72dc01bp+4, -0x1.55bb955381c00p-15}},  // im 1.8 ulps off
+        {2, {-0x1.95db923182ebep-7, 0x1.857a0cda6fec9p-3}, {0x1.4969eb93ce8c5p+12, -0x1.586edd1b3398cp+8},
+         {0x1.c590af506c400p-3, 0x1.f74d0ecb3d94ep+9}},  // re 29
+        {2, {-0x1.a861045e61c48p-6, 0x1.b9eb14bcb463cp+11}, {0x1.63f8c21f5f363p+10, -0x1.558f08fba7806p-7},
+         {-0x1.f7719bbbb1000p-6, 0x1.333f344c50068p+22}},  // re 200
+        {2, {-0x1.032ed461c5b30p-3, -0x1.b8f4224070f00p+11}, {0x1.2adfa96c13b8dp+0, -0x1.fb8fc6b855a73p+14},
+         {-0x1.b5219349004c9p+26, -0x1.dc42ca1ec4800p+2}},  // im 600
+        {2, {-0x1.1e29cc82abef6p+1, -0x1.961e7dbfd69d8p-4}, {-0x1.7649a024c602dp+3, 0x1.0a07dbe9db26ap-1},
+         {0x1.a33661c8a268cp+4, -0x1.f62cf31c45800p-10}},  // im 891
+        {2, {-0x1.623caecd0efbfp+0, 0x1.1b512ab96b2edp+12}, {0x1.e7567bc58cd93p-5, -0x1.3078e677a4e5fp-16},
+         {-0x1.b2f200f176000p-15, 0x1.0dab90e82a61dp+8}},  // re 999
+        {2, {0x1.d9389a30efefcp+567, -0x1.3c6a16d98a5b5p+562}, {0x1.349ce2b8818d6p-575, 0x1.9c1f88d88ad74p-581},
+         {0x1.1d5ce3a85b91cp-7, -0x1.11b5c2eec0400p-22}},  // im 100, wide
+        {2, {-0x1.bd3e4331d1da5p+487, -0x1.8e87f1454796cp+483}, {-0x1.a7735b8c325aep-478, 0x1.7ac93ea845e5cp-482},
+         {0x1.7164189e80211p+10, 0x1.a90cad78ed000p-5}},  // im 951, wide
+        {3, {0x1.b33aa6d0bfa02p+3, 0x1.8620ca452cdf0p-4}, {-0x1.d75f09ac6c24ep-5, 0x1.0768a2decf4eep+3},
+         {0x1.5f2b26e0bd3f4p-16, -0x1.a6fcdb817ab71p+0}},  // re 0.1
+        {3, {-0x1.b7e6a764d915dp-6, 0x1.22792567f7a9dp-8}, {-0x1.1507881ffd011p-11, -0x1.a3b61fd966167p-9},
+         {-0x1.1e57d08cb133dp-11, -0x1.0c513f007d974p+3}},  // re 31
+        {3, {-0x1.0ea7c653c5eb9p-5, -0x1.4af318af34196p+7}, {0x1.084d7502d842ep-1, -0x1.aebb0782acf9dp-14},
+         {-0x1.e7913d073f8cbp-13, -0x1.408dae1d66a8cp+8}},  // re 201
+        {3, {-0x1.51186caff614dp-4, 0x1.6386da2907afep-11}, {0x1.112b63f5cf0a1p-2, -0x1.207f91697faf6p-9},
+         {-0x1.3be86fd1ee91bp-2, -0x1.d10ce030ebdedp-19}},  // im 599
+        {3, {-0x1.6b56e6d575f2fp+2, 0x1.19b6a59e794bap+3}, {-0x1.3d235496b545cp+10, 0x1.ebfb49de1e44dp+10},
+         {0x1.2536035590b4ep-8, 0x1.ba20501350855p-21}},  // im 894
+        {3, {-0x1.e1a4d9e1649b7p-4, -0x1.8f562d41487bcp+11}, {-0x1.54b95a2936b03p+5, -0x1.1a944dc0c68b0p+20},
+         {0x1.69c671289ff8ap-9, -0x1.0042ecafbacdcp-35}},  // im 1,001
+        {3, {-0x1.eaf27eaf9ad22p+490, -0x1.ba544c49f1b8ep+499}, {0x1.ff5a8e2590c7fp-486, 0x1.cb868eda72f54p-477},
+         {-0x1.ecd708886d86dp+975, -0x1.6a6e1aad8e38cp+958}},  // im 99, wide
+        {3, {-0x1.e1bf4ad424ca2p+531, -0x1.cfa7105472591p+518}, {-0x1.4ba49e3712eaep-209, -0x1.3f7fca7af5256p-222},
+         {0x1.73de194eb0c2fp+740, -0x1.6729d5b557504p+717}},  // im 946, wide
+        {3, {0x1.06616f387f4e3p-517, -0x1.f914bc857d902p-513}, {-0x1.86cb2570609f9p+493, 0x1.77edd199e41e4p+498},
+         {-0x1.57f31fbb5c793p-1011, 0x0.0cacdde0c35fdp-1022}},  // im subnormal, a fraction of an ulp of re
+    };
+    for (const auto& c : cases) {
+        Complex left = c.left;
+        table->operators[c.slot](&left, &c.right);
+        Complex value = c.slot == 2 ? cx_mul(c.left, c.right) : cx_div(c.left, c.right);
+        for (Complex got : {left, value})
+            EXPECT_TRUE(Same(got.re, c.before.re) && Same(got.im, c.before.im))
+                << "slot " << c.slot << std::hexfloat << ": " << got.re << " " << got.im;
     }
 }
 
