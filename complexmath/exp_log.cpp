@@ -577,15 +577,6 @@ Complex exp_turns_in_range(const PowerExponent& p)
 
 Exact turns_of(Exact y) { return dd_mul(y, kTwoOverPi); }
 
-// The unit in the last place of x, normal or not.
-static double ulp_of(double x)
-{
-    int biased = static_cast<int>(wide::bits(x) >> 52 & 0x7ff);
-    if (biased <= 53)
-        return 0x1p-1074 * static_cast<double>(1ull << (biased > 1 ? biased - 1 : 0));
-    return wide::from_bits(static_cast<uint64_t>(biased - 52) << 52);
-}
-
 bool agrees(Complex p, Complex q, double n, bool in_norm)
 {
     double big = libm::fabs(q.re) > libm::fabs(q.im) ? libm::fabs(q.re) : libm::fabs(q.im);
