@@ -41,13 +41,18 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import accuracy  # noqa: E402
 import formulas  # noqa: E402
 
-DEFAULT_ONLY = "mul,div,tan,tanh,acos"
+DEFAULT_ONLY = "mul,div,tan,tanh,acos,pow,gamma"
+
+# Functions whose careful step replaces the whole result (the complex power,
+# Gamma): a result was within 2^10 only if every part was (Gamma's in norm),
+# so each changed part is judged by the worst part of its result before.
+WHOLE = {"pow", "gamma"}
 
 # The limits in ulps within which each function keeps its plain part beside
 # the careful one in the bands (complexmath/: kKeep in arithmetic.cpp,
 # kTanKeep and kTanhKeep in circular.cpp, kAcosKeep in inverse.cpp).
 KEEP = {"mul": 1024 - 2.0 ** -32, "div": 1024 - 2.0 ** -32, "tan": 1024 - 11, "tanh": 1024 - 14,
-        "acos": 1024 - 8}
+        "acos": 1024 - 8, "pow": 1016, "gamma": 1016}
 
 
 def _sign(rng):
@@ -130,8 +135,11 @@ def judge(task):
     exact = (fre, fim)
     if not all(math.isfinite(formulas.to_double(v)) for v in exact[:len(accuracy.part_errors(fn, now, exact))]):
         return None
-    e_before = accuracy.part_errors(fn, before, exact)
-    e_now = accuracy.part_errors(fn, now, exact)
+    e_before = accuracy.listing_errors(fn, before, exact)
+    e_now = accuracy.listing_errors(fn, now, exact)
+    if fn in WHOLE:
+        worst = max(e for e, _ in e_before)
+        return [(i, worst, e_now[i][0]) for i in parts]
     return [(i, e_before[i][0], e_now[i][0]) for i in parts]
 
 
@@ -140,7 +148,7 @@ def judge_now(task):
     formula's exact value, None where that value is not a double."""
     fn, x, now = task
     fre, fim, _ = formulas.formula_value(fn, x)
-    errors = accuracy.part_errors(fn, now, (fre, fim))
+    errors = accuracy.listing_errors(fn, now, (fre, fim))
     if not all(math.isfinite(formulas.to_double(v)) for v in (fre, fim)[:len(errors)]):
         return None
     return [e for e, _ in errors]
