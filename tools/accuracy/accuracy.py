@@ -1004,6 +1004,16 @@ def fixed_part(fn, x, i):
     Counted apart from the listing, as the formula's own parts are."""
     return fn == "acos" and i == 0 and x[1] == 0 and x[0] >= 1
 
+def held_errors(fn, x, got, formula):
+    """The part errors the promise judges (listing_errors against the
+    formula's exact value), without the parts whose value the contract lists
+    (fixed_part); None where a part of the formula's value is not a finite
+    double, as --hold leaves it."""
+    if not all(math.isfinite(formulas.to_double(v)) for v in formula[:1 if fn in REAL_VALUED else 2]):
+        return None
+    return [e for i, (e, _) in enumerate(listing_errors(fn, got, formula)) if not fixed_part(fn, x, i)]
+
+
 # What --wrong lists: parts beyond this many ulps (--over), judged against the
 # true value or (--against formula) against the formula's exact value.
 LISTING = {"over": PLAIN, "formula": False}
@@ -1100,6 +1110,7 @@ def measure(task):
     result["b"], result["pb"] = judged(fn, clib, true, other) if clib is not None else (None, None)
     result["c"] = compare(fn, lib, formula)
     result["c0"] = compare(fn, dbl, formula)
+    result["h"], result["h0"] = held_errors(fn, x, lib, formula), held_errors(fn, x, dbl, formula)
     result["d"], result["pd"] = judged(fn, formula, true, other)
     result["zero_signs"] = zero_signs_kept(lib, dbl, formula_exact_zeros(fn, x))
     return result
@@ -1372,13 +1383,17 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
     w("## Before and now")
     w("")
     w("Each function is its formula, as before. What changed is how a formula is "
-      "evaluated where plain doubles would give a plainly wrong result: an intermediate "
+      "evaluated where plain doubles would give a plainly wrong result, or a part beyond "
+      "2^10 ulps of the formula's exact value: an intermediate "
       "that would overflow or underflow is carried in a wider exponent range (a double "
       "and a separate exponent, `complexmath/wide.h`), and a step whose two terms would "
       "cancel the result's digits is evaluated, in the regions each function's comment "
       "names, in an algebraically identical form that does not cancel or with more "
       "precision. Everywhere else a result is the formula evaluated in doubles, bit for "
-      "bit, as before.")
+      "bit, as before; and where a careful region was added or widened to hold every part within "
+      "2^10 ulps (the complex power, Gamma, cx_tan and cx_tanh from 2.75, the arccosine's "
+      "small real part, the operators' switch), the plain result stays, bit for bit, "
+      "wherever it already was within 2^10 ulps.")
     w("")
     w("*Before* is the library as it was: the formula evaluated operation by operation in "
       "doubles with the C library's real functions (formulas.py, through ctypes), which "
@@ -1487,6 +1502,7 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
       "precision (kept, at that precision): %d." % unconverged)
     w("")
 
+    lines += held_table(results_by_fn, case_results)
     lines += plainly_wrong_table(results_by_fn, case_results)
     lines += identity_table(all_results, plots_by_fn)
 
@@ -1625,6 +1641,46 @@ def wrong_counts(rs, key="p"):
                 counted += 1
                 tiny += 0 if r[key][i][1] else 1
     return counted, tiny, formula
+
+
+def held_table(results_by_fn, case_results):
+    """Per function, each part against its formula's exact value as --hold
+    judges it, before (the formula in doubles) and now."""
+    cases_by_fn = {}
+    for (_, fn, _, _), r in case_results:
+        cases_by_fn.setdefault(fn, []).append(r)
+    out = ["## Each part against its formula's exact value", "",
+           "The promise of the library: wherever both parts of a formula's exact value are "
+           "doubles, each part of the result lies within 2^10 ulps of that exact value. Each "
+           "part is judged in ulps of itself where the exact part is a normal double, and in "
+           "ulps of the larger exact part where it is zero or subnormal; cx_gamma, "
+           "Windschitl's approximation, in norm (its parts near a zero crossing are far "
+           "below the approximation's own error). Points where a part of the formula's "
+           "exact value is not a finite double are not judged. The arccosine's real part on "
+           "the real axis from 1 is counted apart: it stays +0, as the runtime's contract "
+           "lists it (acos(2 + 0i) is +0 + 1.31696i), while the formula's exact value is "
+           "1.5707963267948966 − π/2 = −6.1e-17. *Before* is the formula evaluated in "
+           "doubles; a part that is infinite or NaN where the exact part is finite shows as "
+           "≥1e300. The points are the grids and the cmath cases; `accuracy.py --hold` (the "
+           "test `accuracy.hold`) fails on any part beyond 2^10 ulps of them.", "",
+           "| function | points judged | worst part, before → now | an input with the worst "
+           "part now | parts beyond 2^10 ulps, before → now | parts apart |",
+           "|---|---:|---:|---|---:|---:|"]
+    for fn, name, _ in FUNCTIONS:
+        rs = [r for r in results_by_fn[fn] + cases_by_fn.get(fn, [])
+              if r["status"] == "ok" and r.get("h") is not None]
+        if not rs:
+            continue
+        worst_now = max(rs, key=lambda r: max(r["h"], default=0.0))
+        now = max(worst_now["h"], default=0.0)
+        before = max((max(r["h0"], default=0.0) for r in rs), default=0.0)
+        over = lambda key: sum(1 for r in rs for e in r[key] if e > HELD_ULPS)
+        fixed = sum(1 for r in rs for i in range(2) if fixed_part(fn, r["x"], i))
+        out.append("| %s | %d | %s | `%s` | %s | %d |" % (
+            name, len(rs), arrow(before, now), show_input(worst_now["x"]),
+            counted(over("h0"), over("h")), fixed))
+    out.append("")
+    return out
 
 
 def plainly_wrong_table(results_by_fn, case_results):
@@ -1896,17 +1952,27 @@ def regions_discussion(results_by_fn, cmath_rows):
           arrow(count(th, "a0", "kind"), count(th, "a", "kind")), len(th),
           arrow(count(sh, "a0", "kind"), count(sh, "a", "kind")), len(sh)))
     near1 = points("acos", lambda x: 0 < math.hypot(x[0] - 1, x[1]) < 1e-3)
-    kept = [r for r in near1 if not (plainly_wrong(r["c"]) and apart(r))]
+    on_axis = [r for r in near1 if fixed_part("acos", r["x"], 0)]
+    off_axis = [r for r in near1 if not fixed_part("acos", r["x"], 0) and r.get("h") is not None]
+    held = lambda rs, key: max((max(r[key], default=0.0) for r in rs), default=None)
     w("- **The arccosine next to z = 1.** Its real part is 1.5707963267948966 minus the "
-      "arcsine's real part, a double within an ulp of it there, so the difference keeps "
-      "the arcsine's rounding: within 1e-3 of z = 1 the worst (c) is %s ulps of the small "
-      "result (a cell x → y: before → now). Carried exactly, the difference would be the exact formula, "
-      "which keeps the constant's 6.1e-17 below π/2; at about half of these points that "
-      "is further from the true value than the difference of doubles, so the subtraction "
-      "stays as written. Within about 1e-10 of z = 1 + 0i the constant's 6.1e-17 exceeds "
-      "the true real part itself, the exact formula is plainly wrong (worst (d) %s ulps), "
-      "and those points count apart (*formula* above)." % (
-          arrow(worst_of(kept, "c0"), worst_of(kept)), fmt(worst_of(near1, "d"))))
+      "arcsine's real part, small next to z = 1 and in a wedge about the ray z > 1, where "
+      "the difference of doubles keeps the arcsine's rounding against the constant. Where "
+      "it is below 1/8 it is taken from the arcsine's real part carried to twice the "
+      "precision (*cx_acos: small real part* above): within 1e-3 of z = 1, off the real "
+      "axis from 1, the worst part against the formula's exact value is %s ulps (%d "
+      "points; a cell x → y: before → now). So off the axis next to the ray z > 1 the "
+      "real part is about −6.12e-17, the formula's value, the constant's 6.1e-17 below "
+      "π/2 (acos(2 + 1e-20i) has the real part −6.1227e-17), while on the real axis from "
+      "1 it stays +0 as the runtime's contract lists it (%d points here, counted apart). "
+      "Where the true real part lies within about 1e-19 of 6.12e-17 the formula's value "
+      "is near zero, and the real part, within about 2e-32 of it, is beyond 2^10 ulps of "
+      "so small a value (next to 2 + 1.0606e-16i). Within "
+      "about 1e-10 of z = 1 + 0i the constant's 6.1e-17 exceeds the true real part "
+      "itself, the exact formula is plainly wrong (worst (d) %s ulps), and those points "
+      "count apart (*formula* above)." % (
+          arrow(held(off_axis, "h0"), held(off_axis, "h")), len(off_axis), len(on_axis),
+          fmt(worst_of(near1, "d"))))
     g = [r for r in results_by_fn["gamma"] if r["status"] == "ok"]
     d_med = summary(g, "d", 2)
     poles = points("gamma", lambda x: round(x[0]) < 0
