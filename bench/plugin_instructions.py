@@ -206,6 +206,7 @@ def main():
     p.add_argument("--rows", default="", help="any rows' keys (op.2,cx.tanh,...): the loop's instructions")
     p.add_argument("--before-math", help="the earlier build's direct-call library (libcxmath_calls_before.so)")
     p.add_argument("--now-math", help="the working tree's direct-call library (libcxmath_calls_now.so)")
+    p.add_argument("--rows-tsv", help="also write the rows' counts here: key, before, now (tables.py reads it)")
     p.add_argument("--before-name", default="before")
     p.add_argument("--now-name", default="now")
     p.add_argument("--out", default="callgrind")
@@ -260,6 +261,7 @@ def row_loops(args, rows, objects):
     print("it, the real functions included); loop = the whole loop, the harness's copy and fold too.\n")
     print("%-20s %14s %11s %9s %12s %9s" % ("key", "called before", "called now", "now/bef", "loop before",
                                             "loop now"))
+    tsv = open(args.rows_tsv, "w") if args.rows_tsv else None
     for key in rows:
         cost = {}
         for side in ("before", "now"):
@@ -269,6 +271,10 @@ def row_loops(args, rows, objects):
         (bo, bt), (no, nt) = cost["before"], cost["now"]
         ratio = "%.3f" % (no / bo) if bo else "-"
         print("%-20s %14.1f %11.1f %9s %12.1f %9.1f" % (key, bo, no, ratio, bt, nt))
+        if tsv:
+            tsv.write("%s\t%.1f\t%.1f\n" % (key, bo, no))
+    if tsv:
+        tsv.close()
 
 
 if __name__ == "__main__":
