@@ -23,9 +23,9 @@ split by where its instructions run, from callgrind's call graph:
 --rows counts any row's loop the same way (an operator slot, a cx_
 function called directly, a path row): per call, the instructions outside
 the harness (the slot, or the direct-call table's entry and the library
-under it, the real functions included), beside the loop in all (the
-harness's copy of the operand and its fold of the result too, the same
-code on both sides). --before-math and --now-math are the
+under it, the real functions included) and the part of them in the C
+library's libm, beside the loop in all (the harness's copy of the operand
+and its fold of the result too, the same code on both sides). --before-math and --now-math are the
 direct-call libraries the cx. and path. rows need.
 
 own is the inclusive cost of every call into the plug-in's own functions
@@ -179,10 +179,11 @@ def profile_of(args, key, side, calls):
 
 
 def loop_cost(profile, harness):
-    """The run's instructions in all, and those outside the harness."""
+    """The run's instructions in all, those outside the harness, and those in the C library's libm."""
     total = sum(profile.self_cost.values())
     out = sum(cost for f, cost in profile.self_cost.items() if f[0] != harness)
-    return total, out
+    libm = sum(cost for f, cost in profile.self_cost.items() if os.path.basename(f[0]).startswith("libm."))
+    return total, out, libm
 
 
 def run(args, key, side, calls, objects):
@@ -258,19 +259,20 @@ def row_loops(args, rows, objects):
     print("\nInstructions per call of a row's loop under callgrind (exact), before = %s, now = %s:" %
           (args.before_name, args.now_name))
     print("called = the instructions outside the harness (the slot, or the direct call and all under")
-    print("it, the real functions included); loop = the whole loop, the harness's copy and fold too.\n")
-    print("%-20s %14s %11s %9s %12s %9s" % ("key", "called before", "called now", "now/bef", "loop before",
-                                            "loop now"))
+    print("it, the real functions included); loop = the whole loop, the harness's copy and fold too;")
+    print("libm = the part of called in the C library's real functions.\n")
+    print("%-20s %14s %11s %9s %12s %9s %12s %9s" % ("key", "called before", "called now", "now/bef",
+                                                     "loop before", "loop now", "libm before", "libm now"))
     tsv = open(args.rows_tsv, "w") if args.rows_tsv else None
     for key in rows:
         cost = {}
         for side in ("before", "now"):
-            (t1, o1), (t2, o2) = (loop_cost(profile_of(args, key, side, n), objects["harness"])
-                                  for n in (args.calls, 2 * args.calls))
-            cost[side] = ((o2 - o1) / args.calls, (t2 - t1) / args.calls)
-        (bo, bt), (no, nt) = cost["before"], cost["now"]
+            first, second = (loop_cost(profile_of(args, key, side, n), objects["harness"])
+                             for n in (args.calls, 2 * args.calls))
+            cost[side] = [(b - a) / args.calls for a, b in zip(first, second)]
+        (bt, bo, bl), (nt, no, nl) = cost["before"], cost["now"]
         ratio = "%.3f" % (no / bo) if bo else "-"
-        print("%-20s %14.1f %11.1f %9s %12.1f %9.1f" % (key, bo, no, ratio, bt, nt))
+        print("%-20s %14.1f %11.1f %9s %12.1f %9.1f %12.1f %9.1f" % (key, bo, no, ratio, bt, nt, bl, nl))
         if tsv:
             tsv.write("%s\t%.1f\t%.1f\n" % (key, bo, no))
     if tsv:
