@@ -20,6 +20,14 @@ split by where its instructions run, from callgrind's call graph:
   function  the bound cx_ function, the real functions it calls included
   other     anything else the plug-in's own code calls (the C library)
 
+--rows counts any row's loop the same way (an operator slot, a cx_
+function called directly, a path row): per call, the instructions outside
+the harness (the slot, or the direct-call table's entry and the library
+under it, the real functions included) and the part of them in the C
+library's libm, beside the loop in all (the harness's copy of the operand
+and its fold of the result too, the same code on both sides). --before-math and --now-math are the
+direct-call libraries the cx. and path. rows need.
+
 own is the inclusive cost of every call into the plug-in's own functions
 from outside the plug-in, less the inclusive cost of every call they make
 out of that set. The cx_ function's side is the cx_ functions and what only
@@ -157,15 +165,29 @@ def local_names(library):
     return names
 
 
-def run(args, key, side, calls, objects):
+def profile_of(args, key, side, calls):
     out = os.path.join(args.out, "%s.%s.%d.out" % (key, side, calls))
     command = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, args.harness,
                "before=" + args.before, "now=" + args.now, "count=" + key, "side=" + side,
                "calls=%d" % calls]
+    if args.before_math and args.now_math:
+        command += ["before-math=" + args.before_math, "now-math=" + args.now_math]
     done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     if done.returncode != 0:
         sys.exit("callgrind failed: %s\n%s%s" % (" ".join(command), done.stdout, done.stderr[-2000:]))
-    profile = Profile(out)
+    return Profile(out)
+
+
+def loop_cost(profile, harness):
+    """The run's instructions in all, those outside the harness, and those in the C library's libm."""
+    total = sum(profile.self_cost.values())
+    out = sum(cost for f, cost in profile.self_cost.items() if f[0] != harness)
+    libm = sum(cost for f, cost in profile.self_cost.items() if os.path.basename(f[0]).startswith("libm."))
+    return total, out, libm
+
+
+def run(args, key, side, calls, objects):
+    profile = profile_of(args, key, side, calls)
     plugin = objects[side]
     seen = {f[0] for f in profile.self_cost}
     if plugin not in seen:
@@ -182,6 +204,10 @@ def main():
     p.add_argument("now")
     p.add_argument("--calls", type=int, default=100000)
     p.add_argument("--keys", default="call.3,call.1,call.16,call.21")
+    p.add_argument("--rows", default="", help="any rows' keys (op.2,cx.tanh,...): the loop's instructions")
+    p.add_argument("--before-math", help="the earlier build's direct-call library (libcxmath_calls_before.so)")
+    p.add_argument("--now-math", help="the working tree's direct-call library (libcxmath_calls_now.so)")
+    p.add_argument("--rows-tsv", help="also write the rows' counts here: key, before, now (tables.py reads it)")
     p.add_argument("--before-name", default="before")
     p.add_argument("--now-name", default="now")
     p.add_argument("--out", default="callgrind")
@@ -190,15 +216,23 @@ def main():
     objects = {"before": os.path.realpath(args.before), "now": os.path.realpath(args.now),
                "harness": os.path.realpath(args.harness)}
 
+    keys = [key for key in args.keys.split(",") if key]
     results = {}
-    for key in args.keys.split(","):
+    for key in keys:
         for side in ("before", "now"):
             (p1, f1), (p2, f2) = (run(args, key, side, n, objects) for n in (args.calls, 2 * args.calls))
             per_call = {k: (p2[k] - p1[k]) / args.calls for k in ("own", "services", "function", "other")}
             names = local_names(objects[side])
             functions = {names.get(f, f): (f2[f] - f1[f]) / args.calls for f in set(f1) | set(f2)}
             results[(key, side)] = (per_call, functions)
+    if keys:
+        script_calls(args, keys, results)
+    rows = [key for key in args.rows.split(",") if key]
+    if rows:
+        row_loops(args, rows, objects)
 
+
+def script_calls(args, keys, results):
     print("\nInstructions per script call under callgrind (exact), before = %s, now = %s:" %
           (args.before_name, args.now_name))
     print("own = the plug-in's code (FunctionDispatch and what it calls inside the plug-in, not the")
@@ -206,7 +240,7 @@ def main():
     print("the real functions it calls; other = the C library called by the plug-in's own code.\n")
     print("%-9s %-16s %10s %10s %9s %12s %14s %9s" % ("key", "call", "own before", "own now", "now/bef",
                                                      "services b/n", "function b/n", "other b/n"))
-    for key in args.keys.split(","):
+    for key in keys:
         b, _ = results[(key, "before")]
         n, _ = results[(key, "now")]
         ratio = "%.3f" % (n["own"] / b["own"]) if b["own"] else "-"
@@ -214,11 +248,35 @@ def main():
               (key, CALLS.get(key, key), b["own"], n["own"], ratio, b["services"], n["services"],
                b["function"], n["function"], b["other"], n["other"]))
     print("\nown by function (self instructions per call):")
-    for key in args.keys.split(","):
+    for key in keys:
         for side in ("before", "now"):
             _, functions = results[(key, side)]
             shown = sorted(((c, f) for f, c in functions.items() if abs(c) >= 0.05), reverse=True)
             print("  %-9s %-6s %s" % (key, side, ", ".join("%s %.1f" % (f, c) for c, f in shown) or "-"))
+
+
+def row_loops(args, rows, objects):
+    print("\nInstructions per call of a row's loop under callgrind (exact), before = %s, now = %s:" %
+          (args.before_name, args.now_name))
+    print("called = the instructions outside the harness (the slot, or the direct call and all under")
+    print("it, the real functions included); loop = the whole loop, the harness's copy and fold too;")
+    print("libm = the part of called in the C library's real functions.\n")
+    print("%-20s %14s %11s %9s %12s %9s %12s %9s" % ("key", "called before", "called now", "now/bef",
+                                                     "loop before", "loop now", "libm before", "libm now"))
+    tsv = open(args.rows_tsv, "w") if args.rows_tsv else None
+    for key in rows:
+        cost = {}
+        for side in ("before", "now"):
+            first, second = (loop_cost(profile_of(args, key, side, n), objects["harness"])
+                             for n in (args.calls, 2 * args.calls))
+            cost[side] = [(b - a) / args.calls for a, b in zip(first, second)]
+        (bt, bo, bl), (nt, no, nl) = cost["before"], cost["now"]
+        ratio = "%.3f" % (no / bo) if bo else "-"
+        print("%-20s %14.1f %11.1f %9s %12.1f %9.1f %12.1f %9.1f" % (key, bo, no, ratio, bt, nt, bl, nl))
+        if tsv:
+            tsv.write("%s\t%.1f\t%.1f\n" % (key, bo, no))
+    if tsv:
+        tsv.close()
 
 
 if __name__ == "__main__":

@@ -25,7 +25,11 @@
 # Settings: RUNS (3 processes, merged into one table), ROUNDS (5 in each run),
 # BEST (7: timings of each build per row and round), US (1000: microseconds a
 # timing), ONLY (row keys, e.g. op.,call.16,cx.gamma), CPU (the last one; the
-# process is pinned to it), CALLS (100000 calls per callgrind run), JOBS (6
+# process is pinned to it), CALLS (100000 calls per callgrind run), COUNT
+# (row keys, e.g. op.2,op.2.cancel,cx.tanh, or "all" for every row timed but
+# the thrown errors: each row's loop counted under callgrind too, both
+# builds, on Linux, into counts.tsv, which tables.py adds to its table
+# against the earlier commit; "all" takes some 15 minutes a build), JOBS (6
 # build jobs), BENCH_DIR (build/bench). Each run's own table is kept in
 # build/bench/MODE/run.N.txt.
 #
@@ -158,8 +162,13 @@ side_by_side() {
     (cd "$root" && "${harness[@]}" merge="$raws" tsv="$root/table.tsv") | tee -a "$table"
     echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$table"
     echo "counting instructions under callgrind ($calls and $((2 * calls)) calls per run)" >&2
+    local count=${COUNT:-}
+    [ "$count" != all ] ||
+        count=$(awk -F'\t' '$3 !~ /refused/ { print $1 }' "$root/table.tsv" | paste -sd,)
+    rm -f "$root/counts.tsv"
     python3 bench/plugin_instructions.py --calls "$calls" --out "$root/callgrind" \
-        --before-name "$before_name" --now-name "$now_name" \
+        --before-name "$before_name" --now-name "$now_name" --rows "$count" --rows-tsv "$root/counts.tsv" \
+        --before-math "$bench/libcxmath_calls_before.so" --now-math "$bench/libcxmath_calls_now.so" \
         "$bench/side_by_side" "$before/build/libcxnum.so" "$now/libcxnum.so" | tee -a "$table"
 }
 

@@ -10,9 +10,13 @@ its hard inputs against the C library's counterpart and against its floor
 (the real-function calls of its formula); each careful or wide path against
 the function's ordinary time; and every row of both builds against the
 earlier commit. A ratio is the median of the rounds' ratios of one run's
-alternating timings; ns are medians of each contender's best.
+alternating timings; ns are medians of each contender's best. Where a
+counts.tsv lies beside a table.tsv (COUNT= of bench/run.sh), the table
+against the earlier commit gives each row's instructions a call on both
+builds too.
 """
 import argparse
+import os
 import sys
 
 GROUP_FUNCTIONS, GROUP_PATHS = 4, 5
@@ -31,6 +35,25 @@ def read(path):
             row["group"] = int(row["group"])
             rows.append(row)
     return rows
+
+
+def read_counts(table_path):
+    """key -> (before, now) instructions a call, from the counts.tsv beside table.tsv; {} if none."""
+    path = os.path.join(os.path.dirname(table_path), "counts.tsv")
+    if not os.path.exists(path):
+        return {}
+    counts = {}
+    with open(path) as f:
+        for line in f:
+            key, before, now = line.rstrip("\n").split("\t")
+            counts[key] = (float(before), float(now))
+    return counts
+
+
+def instructions(counts, key):
+    if key not in counts:
+        return " – | – |"
+    return " %s | %s |" % tuple(("{:,.0f}" if v == int(v) else "{:,.1f}").format(v) for v in counts[key])
 
 
 def num(text, digits):
@@ -69,23 +92,33 @@ def paths(rows):
     return out
 
 
-def against_before(x86, native):
+def against_before(x86, native, x86_counts, native_counts):
     nat = {r["key"]: r for r in native or []}
     head = "| key | row | 32-bit before ns | now ns | now/before | runs |"
     line = "|---|---|--:|--:|--:|--:|"
+    if x86_counts:
+        head += " instructions before | now |"
+        line += "--:|--:|"
     if native:
         head += " x86-64 before ns | now ns | now/before | runs |"
         line += "--:|--:|--:|--:|"
+        if native_counts:
+            head += " instructions before | now |"
+            line += "--:|--:|"
     out = [head, line]
     for r in x86:
         cells = "| `%s` | %s | %s | %s | %s | %s–%s |" % (
             r["key"], r["name"], ns(r["before"]), ns(r["now"]), num(r["ratio"], 3),
             num(r["runs_low"], 3), num(r["runs_high"], 3))
+        if x86_counts:
+            cells += instructions(x86_counts, r["key"])
         if native:
             n = nat.get(r["key"])
             cells += (" %s | %s | %s | %s–%s |" % (ns(n["before"]), ns(n["now"]), num(n["ratio"], 3),
                                                    num(n["runs_low"], 3), num(n["runs_high"], 3))
                       if n else " – | – | – | – |")
+            if native_counts:
+                cells += instructions(native_counts, r["key"])
         out.append(cells)
     return out
 
@@ -104,7 +137,8 @@ def main():
     if native:
         sections.append(("The same on x86-64", paths(native)))
         sections.insert(1, ("The same on x86-64", against_c(native)))
-    sections.append(("Every row against the earlier commit", against_before(x86, native)))
+    counts = (read_counts(args.x86), read_counts(args.native) if args.native else {})
+    sections.append(("Every row against the earlier commit", against_before(x86, native, *counts)))
     for title, lines in sections:
         print("### %s\n" % title)
         print("\n".join(lines))
