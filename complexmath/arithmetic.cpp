@@ -216,21 +216,10 @@ static Wide wide_dot(double a, double c, double b, double d)
     Wide wa(a), wc(c), wb(b), wd(d);
     if (wide::special(wa) || wide::special(wc) || wide::special(wb) || wide::special(wd))
         return wa * wc + wb * wd;
-    Exact p = two_prod(wa.m, wc.m), q = two_prod(wb.m, wd.m);  // mantissas: exact, in range
-    int e = wa.e + wc.e, f = wb.e + wd.e;
-    if (e < f) {
-        Exact t = p;
-        p = q;
-        q = t;
-        int u = e;
-        e = f;
-        f = u;
-    }
-    if (e - f > 200)  // the smaller product lies below 2^-140 of an ulp of the larger
-        return wide::make(p.hi, e);
-    double scale = wide::pow2(f - e);  // exact: the scaled terms stay normal
-    Exact s = two_sum(p.hi, q.hi * scale);
-    double r = s.hi + (s.lo + (p.lo + q.lo * scale));
+    Exact m;  // both products nonzero and finite: mantissa_dot holds them
+    int e;
+    mantissa_dot(a, c, b, d, &m, &e);
+    double r = m.hi + m.lo;
     return r == 0 ? Wide(0.0) : wide::make(r, e);
 }
 

@@ -228,9 +228,8 @@ constexpr double kHalfPi1 = 0x1.921fb54442d18p0, kHalfPi2 = 0x1.1a62633145c07p-5
 // The nearest integer to x (from 2^52 up every double is one).
 static double nearest(double x)
 {
-    constexpr double kShift = 0x1.8p52;
     if (libm::fabs(x) < 0x1p51)
-        return (x + kShift) - kShift;
+        return to_integer(x);
     return libm::fabs(x) < 0x1p52 ? libm::floor(x + 0.5) : x;
 }
 
@@ -393,9 +392,8 @@ static bool near_circle_power(T s, double c)
 // integer is off by up to 1, and the test still holds.)
 [[gnu::always_inline]] static inline bool phase_near_quarter_turn(double phi)
 {
-    constexpr double kShift = 0x1.8p52;  // t + kShift - kShift: t rounded to an integer
     double t = phi * 0.63661977236758134;  // 2 / pi
-    return libm::fabs(t - ((t + kShift) - kShift)) < 0x1p-9 * libm::fabs(t);
+    return libm::fabs(t - to_integer(t)) < 0x1p-9 * libm::fabs(t);
 }
 
 /* r^c (cos c theta, sin c theta), phi = c theta, where a careful step is
@@ -471,7 +469,7 @@ LogParts log_parts(ComplexOf<Wide> z)
 
 // The same of a double z, scaled directly where its larger part is normal
 // and not near the top of the range.
-static LogParts log_parts(Complex z)
+LogParts log_parts(Complex z)
 {
     double big = libm::fabs(z.re) > libm::fabs(z.im) ? libm::fabs(z.re) : libm::fabs(z.im);
     int e = static_cast<int>(wide::bits(big) >> 52 & 0x7ff) - 1023;
@@ -480,9 +478,6 @@ static LogParts log_parts(Complex z)
     double k = wide::pow2(-e);
     return log_parts(z.re * k, z.im * k, e);
 }
-
-static LogParts log_parts(ComplexOf<Wide> z, int) { return log_parts(z); }
-LogParts log_parts(Complex z, int) { return log_parts(z); }
 
 Exact log_modulus(const LogParts& l)
 {
@@ -659,9 +654,8 @@ static bool plain_within(Complex z, Complex w, Complex l, Complex r, double e, d
 /* The same of a wide z, relative to each part (its mantissa gives its ulp),
    the rounding of |z| bounded, 2^-52; not for a part that narrows below the
    normal range */
-static bool plain_within(ComplexOf<Wide> z, Complex w, Complex l, ComplexOf<Wide> r, Wide, Wide wc, Wide ws)
+static bool plain_within(ComplexOf<Wide>, Complex w, Complex l, ComplexOf<Wide> r, Wide, Wide wc, Wide ws)
 {
-    (void)z;
     Complex n = narrow(r);
     double cy = libm::fabs(narrow(wc)), sy = libm::fabs(narrow(ws));
     if (!(libm::fabs(n.re) >= 0x1p-1022 && libm::fabs(n.im) >= 0x1p-1022))
@@ -685,7 +679,7 @@ template <class T>
     Complex p = narrow(pw);
     if (plain_within(z, w, narrow(lw), plain, e, cy, sy))
         return plain;
-    LogParts l = log_parts(z, 0);
+    LogParts l = log_parts(z);
     ComplexOf<T> r;
     if (!power_corrected(l, w, p, e, cy, sy, &r))
         r = to_type(exp_turns(power_exponent(l, w.re, w.im)), plain);
@@ -710,9 +704,8 @@ template <class T>
 // evaluates itself.
 [[gnu::always_inline]] static inline bool power_doubtful(double w1, Complex p)
 {
-    constexpr double kShift = 0x1.8p52;
     double g = 4.01 * (libm::fabs(p.re) + libm::fabs(p.im)) + w1;
-    double k = (p.im * 0.63661977236758134 + kShift) - kShift;
+    double k = to_integer(p.im * 0.63661977236758134);
     double t = libm::fabs(p.im - k * 1.5707963267948966);
     return g * (1 + 0.897 * t) > (kKeptUlps - 5) * 0.897 * t;
 }

@@ -133,7 +133,7 @@ struct LogParts {
     Exact u;
 };
 LogParts log_parts(ComplexOf<Wide> z);
-LogParts log_parts(Complex z, int);  // the same of a double z
+LogParts log_parts(Complex z);  // the same of a double z
 Exact log_modulus(const LogParts& l);  // log|z| and arg z in two doubles
 Exact log_phase(const LogParts& l);
 

@@ -162,6 +162,11 @@ constexpr double kSinhTerms[] = {
     0x1.d1ab1c2dccea3p-94, 0x1.259f98b4358adp-103, 0x1.434d2e783f5bcp-113,
 };
 
+// The terms of each series that keep its rest below 2^-60 of its first, for
+// r = |v|^4 and size = |t|^2.
+static int sinh_terms(double r) { return r <= 0x1p-12 ? 5 : r <= 0x1p-8 ? 6 : r <= 0x1p-4 ? 8 : r <= 1 ? 9 : 12; }
+static int log1p_terms(double size) { return size <= 0x1p-22 ? 7 : size <= 0x1p-16 ? 9 : size <= 0x1p-12 ? 12 : 16; }
+
 /* log(T)/2, T = z sinh(1/z) + 1/(810 z^6) for Re z >= 0.5: T - 1 = t =
    v^2/3! + v^4/5! + v^6 (1/7! + 1/810) + v^8/9! + ..., v = 1/z, |v| <= 2, by
    its series, as many terms as keep the rest below 2^-60 of the first (5
@@ -171,7 +176,7 @@ constexpr double kSinhTerms[] = {
 static double half_log_t(double x)
 {
     double v = 1 / x, v2 = v * v, r = v2 * v2;
-    int terms = r <= 0x1p-12 ? 5 : r <= 0x1p-8 ? 6 : r <= 0x1p-4 ? 8 : r <= 1 ? 9 : 12;
+    int terms = sinh_terms(r);
     double t = kSinhTerms[terms - 1];
     for (int k = terms - 1; k >= 1; --k)
         t = (kSinhTerms[k - 1] + (k == 3 ? 1.0 / 810 : 0)) + v2 * t;
@@ -179,7 +184,7 @@ static double half_log_t(double x)
     if (t > 0.0625)
         return 0.5 * log_near_one(two_sum(1, t)).hi;
     double size = t * t;
-    int n = size <= 0x1p-22 ? 7 : size <= 0x1p-16 ? 9 : size <= 0x1p-12 ? 12 : 16;
+    int n = log1p_terms(size);
     double p = 1.0 / n;
     for (int k = n - 1; k >= 1; --k)
         p = 1.0 / k - t * p;
@@ -194,17 +199,17 @@ static Complex half_log_t(Complex z)
     double x = z.re / m, y = z.im / m, d = (x * x + y * y) * m;
     Complex v = {x / d, -y / d}, v2 = cmul(v, v);
     double r = v2.re * v2.re + v2.im * v2.im;  // |v|^4
-    int terms = r <= 0x1p-12 ? 5 : r <= 0x1p-8 ? 6 : r <= 0x1p-4 ? 8 : r <= 1 ? 9 : 12;
+    int terms = sinh_terms(r);
     Complex t = {kSinhTerms[terms - 1], 0};
     for (int k = terms - 1; k >= 1; --k)
         t = cadd(Complex{kSinhTerms[k - 1] + (k == 3 ? 1.0 / 810 : 0), 0}, cmul(v2, t));
     t = cmul(v2, t);
     double size = t.re * t.re + t.im * t.im;  // |t|^2
     if (size > 0x1p-8) {
-        LogParts l = log_parts(Complex{1 + t.re, t.im}, 0);
+        LogParts l = log_parts(Complex{1 + t.re, t.im});
         return {0.5 * log_modulus(l).hi, 0.5 * log_phase(l).hi};
     }
-    int n = size <= 0x1p-22 ? 7 : size <= 0x1p-16 ? 9 : size <= 0x1p-12 ? 12 : 16;
+    int n = log1p_terms(size);
     Complex p = {1.0 / n, 0};
     for (int k = n - 1; k >= 1; --k)
         p = csub(Complex{1.0 / k, 0}, cmul(t, p));
@@ -222,7 +227,7 @@ static Complex half_log_t(Complex z)
    from exact products as the complex power's */
 static PowerExponent windschitl_exponent(Complex z)
 {
-    LogParts l = log_parts(z, 0);
+    LogParts l = log_parts(z);
     Exact lr = log_modulus(l), t = log_phase(l);
     double x = z.re, y = z.im;
     Complex zl = cmul(z, half_log_t(z));
@@ -272,20 +277,20 @@ static Complex windschitl_careful_in_range(Complex z)
     return g;
 }
 
+// A wide part as the result type holds it.
+static double to_part(Wide x, double) { return narrow(x); }
+static Wide to_part(Wide x, Wide) { return x; }
+
 /* sin(pi z) = sin(pi a) cosh(pi b) + i cos(pi a) sinh(pi b), with the true pi:
    a = n + r, r exact, sin(pi a) = (-1)^n sin(pi r) and cos(pi a) = (-1)^n
    cos(pi r) with pi r in two doubles, so that the distance to the pole keeps
    its digits; pi b in two doubles, past 709 carried wide. A zero b gives
    the formula's zero imaginary part, its sign included. */
-static double to_part(Wide x, double) { return narrow(x); }
-static Wide to_part(Wide x, Wide) { return x; }
-
 template <class T>
 static ComplexOf<T> sin_pi(Complex z)
 {
-    constexpr double kShift = 0x1.8p52;
     double a = z.re, b = z.im;
-    double n = (a + kShift) - kShift, r = a - n;  // |a| < 9e5
+    double n = to_integer(a), r = a - n;  // |a| < 9e5
     Exact p = two_prod(kPiHi, r);
     p = two_sum(p.hi, p.lo + kPiLo * r);
     double sp = libm::sin(p.hi), cp = libm::cos(p.hi);
@@ -315,8 +320,7 @@ static ComplexOf<T> sin_pi(Complex z)
 // own, up to about 300 below |1 - z| = 20, well within 2^10).
 static bool reflection_near_pole(Complex z)
 {
-    constexpr double kShift = 0x1.8p52;
-    double r = z.re - ((z.re + kShift) - kShift);
+    double r = z.re - to_integer(z.re);
     return z.re * z.re >= 0x1p16 * (r * r + z.im * z.im);
 }
 

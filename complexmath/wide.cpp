@@ -372,8 +372,7 @@ constexpr Exact kFifth = {0x1.999999999999ap-3, -0x1.999999999999ap-57};
 // The integer nearest x, for |x| < 2^51.
 int nearest_int(double x)
 {
-    constexpr double kShift = 0x1.8p52;
-    return static_cast<int>((x + kShift) - kShift);
+    return static_cast<int>(to_integer(x));
 }
 
 // x^2 for x in two doubles

@@ -160,6 +160,14 @@ struct Exact {
     double lo;
 };
 
+// x rounded to an integer, ties to even, for |x| below 2^51: the sum with
+// 1.5 2^52 keeps no bits below the units.
+inline double to_integer(double x)
+{
+    constexpr double kShift = 0x1.8p52;
+    return (x + kShift) - kShift;
+}
+
 inline Exact two_sum(double a, double b)
 {
     double s = a + b;
