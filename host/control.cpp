@@ -40,9 +40,8 @@ inline RepeatFrame& InnermostRepeat(const char* name)
     return frames.back();
 }
 
-}  // namespace
-
-void Step()
+// One instruction; inline, since the run loop takes it for every statement.
+inline void StepHere()
 {
     Steps(1);
     const Instr& in = code[pc++];
@@ -50,6 +49,10 @@ void Step()
     tok = &program[(size_t)in.token];
     in.run(in);
 }
+
+}  // namespace
+
+void Step() { StepHere(); }
 
 RunPlace Place() { return RunPlace{pc, frames.size(), callerRepeats}; }
 
@@ -76,7 +79,7 @@ void Run()
     pc = 0;
     try {
         while (pc < code.size())
-            Step();
+            StepHere();
     } catch (const ScriptEnd&) {
     }
 }

@@ -55,16 +55,22 @@ bool Reserved(const std::string& name)
     return false;
 }
 
-// A name the directive defines, refused where it is the runtime's own or a
-// macro's; what refuses it follows "directive name: ".
-void CheckDefinedName(const std::string& what, const std::string& name)
+// A name the directive defines, refused where it is a macro's; what
+// refuses it follows "directive name: ".
+void CheckNotMacro(const std::string& what, const std::string& name)
 {
     std::string macro = MacroNamed(name);
-    if (Reserved(name))
-        Fail(what + name + " is the runtime's own name");
     if (!macro.empty())
         Fail(what + name + " is the name of " + macro + " (names ignore case): which of the two the runtime takes it "
                                                         "for is not known to cxhost");
+}
+
+// The same, refused also where it is the runtime's own.
+void CheckDefinedName(const std::string& what, const std::string& name)
+{
+    if (Reserved(name))
+        Fail(what + name + " is the runtime's own name");
+    CheckNotMacro(what, name);
 }
 
 // One parameter from l[k]: a kind and a name.
@@ -142,10 +148,7 @@ void OpenModule(const std::vector<Token>& l, size_t at)
                  Where(modules[(size_t)first->second].line));
         if (m.name.find('@') != std::string::npos)
             Fail("#module " + m.name + ": a module's name has no '@'");
-        std::string macro = MacroNamed(m.name);
-        if (!macro.empty())
-            Fail("#module " + m.name + ": " + m.name + " is the name of " + macro +
-                 " (names ignore case): which of the two the runtime takes it for is not known to cxhost");
+        CheckNotMacro("#module " + m.name + ": ", m.name);
         moduleIds[m.name] = (int)modules.size();
     }
     modules.push_back(m);

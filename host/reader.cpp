@@ -377,6 +377,14 @@ void Resolve()
     }
 }
 
+// "the #const N of file:line", or the standard header's constant.
+std::string OriginText(const MacroOrigin& m)
+{
+    if (m.directive.empty())
+        return "the standard header's constant M_PI";
+    return "the " + m.directive + " " + m.name + " of " + Where(m.line);
+}
+
 }  // namespace
 
 int VariableId(const std::string& key, const std::string& shown, int module)
@@ -403,10 +411,7 @@ std::string MacroNamed(const std::string& name)
     auto macro = macros.find(name);
     if (macro == macros.end())
         return "";
-    const MacroOrigin& m = origins[(size_t)macro->second.origin];
-    if (m.directive.empty())
-        return "the standard header's constant M_PI";
-    return "the " + m.directive + " " + m.name + " of " + Where(m.line);
+    return OriginText(origins[(size_t)macro->second.origin]);
 }
 
 // Names ignore case, so a variable meant to differ from a constant only
@@ -414,10 +419,9 @@ std::string MacroNamed(const std::string& name)
 std::string MacroNote(const Token& t)
 {
     const MacroOrigin& m = origins[(size_t)t.macro];
-    if (m.directive.empty())
-        return " (" + m.name + " here is the standard header's constant M_PI, 3.14159265358979: names ignore case)";
-    return " (" + m.name + " here is the " + m.directive + " " + m.name + " of " + Where(m.line) +
-           ": names ignore case, so a variable cannot differ from it only in case)";
+    return " (" + m.name + " here is " + OriginText(m) +
+           (m.directive.empty() ? ", 3.14159265358979: names ignore case)"
+                                : ": names ignore case, so a variable cannot differ from it only in case)");
 }
 
 void ReadScript(const std::string& path, const std::string& plugin)
