@@ -1004,12 +1004,18 @@ def fixed_part(fn, x, i):
     Counted apart from the listing, as the formula's own parts are."""
     return fn == "acos" and i == 0 and x[1] == 0 and x[0] >= 1
 
+def exact_is_double(fn, exact):
+    """Whether each part of fn's exact value (mpf) is a finite double: where
+    one is not, the listing and --hold do not judge the point."""
+    return all(math.isfinite(formulas.to_double(v)) for v in exact[:1 if fn in REAL_VALUED else 2])
+
+
 def held_errors(fn, x, got, formula):
     """The part errors the promise judges (listing_errors against the
     formula's exact value), without the parts whose value the contract lists
     (fixed_part); None where a part of the formula's value is not a finite
     double, as --hold leaves it."""
-    if not all(math.isfinite(formulas.to_double(v)) for v in formula[:1 if fn in REAL_VALUED else 2]):
+    if not exact_is_double(fn, formula):
         return None
     return [e for i, (e, _) in enumerate(listing_errors(fn, got, formula)) if not fixed_part(fn, x, i)]
 
@@ -1130,7 +1136,7 @@ def measure_wrong(task):
         # part whose exact formula value is not a finite double is not judged.
         fre, fim, _ = formulas.formula_value(fn, x)
         side, cut = (fre, fim), False
-        if not all(math.isfinite(formulas.to_double(v)) for v in side[:1 if fn in REAL_VALUED else 2]):
+        if not exact_is_double(fn, side):
             return None, None
     else:
         side, cut = side_of(fn, lib, true, other)
@@ -2173,7 +2179,7 @@ def changed_verdict(task):
     _, met = formulas.double_value_met(fn, x)
     regions = sorted(m for m in met if ":" in m) + ["wide: " + m for m in ("range", "overflow") if m in met]
     fre, fim, _ = formulas.formula_value(fn, x)
-    if not all(math.isfinite(formulas.to_double(v)) for v in (fre, fim)[:1 if fn in REAL_VALUED else 2]):
+    if not exact_is_double(fn, (fre, fim)):
         return regions, None
     errors = listing_errors(fn, theirs, (fre, fim))
     return regions, max(e for e, _ in errors)

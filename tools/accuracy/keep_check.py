@@ -133,7 +133,7 @@ def judge(task):
     fn, x, now, before, parts = task
     fre, fim, _ = formulas.formula_value(fn, x)
     exact = (fre, fim)
-    if not all(math.isfinite(formulas.to_double(v)) for v in exact[:len(accuracy.part_errors(fn, now, exact))]):
+    if not accuracy.exact_is_double(fn, exact):
         return None
     e_before = accuracy.listing_errors(fn, before, exact)
     e_now = accuracy.listing_errors(fn, now, exact)
@@ -148,10 +148,9 @@ def judge_now(task):
     formula's exact value, None where that value is not a double."""
     fn, x, now = task
     fre, fim, _ = formulas.formula_value(fn, x)
-    errors = accuracy.listing_errors(fn, now, (fre, fim))
-    if not all(math.isfinite(formulas.to_double(v)) for v in (fre, fim)[:len(errors)]):
+    if not accuracy.exact_is_double(fn, (fre, fim)):
         return None
-    return [e for e, _ in errors]
+    return [e for e, _ in accuracy.listing_errors(fn, now, (fre, fim))]
 
 
 def main():
