@@ -1508,8 +1508,11 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
       "precision (kept, at that precision): %d." % unconverged)
     w("")
 
-    lines += held_table(results_by_fn, case_results)
-    lines += plainly_wrong_table(results_by_fn, case_results)
+    cases_by_fn = {}
+    for (_, fn, _, _), r in case_results:
+        cases_by_fn.setdefault(fn, []).append(r)
+    lines += held_table(results_by_fn, cases_by_fn)
+    lines += plainly_wrong_table(results_by_fn, cases_by_fn)
     lines += identity_table(all_results, plots_by_fn)
 
     w("## Worst inputs of this library (norm)")
@@ -1649,12 +1652,10 @@ def wrong_counts(rs, key="p"):
     return counted, tiny, formula
 
 
-def held_table(results_by_fn, case_results):
+def held_table(results_by_fn, cases_by_fn):
     """Per function, each part against its formula's exact value as --hold
-    judges it, before (the formula in doubles) and now."""
-    cases_by_fn = {}
-    for (_, fn, _, _), r in case_results:
-        cases_by_fn.setdefault(fn, []).append(r)
+    judges it, before (the formula in doubles) and now, on the grids and the
+    cmath cases (cases_by_fn)."""
     out = ["## Each part against its formula's exact value", "",
            "The promise of the library: wherever both parts of a formula's exact value are "
            "doubles, each part of the result lies within 2^10 ulps of that exact value. Each "
@@ -1689,10 +1690,7 @@ def held_table(results_by_fn, case_results):
     return out
 
 
-def plainly_wrong_table(results_by_fn, case_results):
-    cases_by_fn = {}
-    for (_, fn, _, _), r in case_results:
-        cases_by_fn.setdefault(fn, []).append(r)
+def plainly_wrong_table(results_by_fn, cases_by_fn):
     out = ["## Plainly wrong parts", "",
            "Each part of a result is judged on its own against its own true value: a part "
            "is *plainly wrong* when the true part is a normal double and the result's part "
