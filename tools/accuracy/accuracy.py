@@ -1131,32 +1131,34 @@ def measure_wrong(task):
     true, other, _, finite = true_sides(fn, x)
     if not finite:
         return None, None
-    if LISTING["formula"]:
+    against_formula = LISTING["formula"]
+    if against_formula:
         # Against the formula's exact value: the evaluation's own error. A
         # part whose exact formula value is not a finite double is not judged.
         fre, fim, _ = formulas.formula_value(fn, x)
         side, cut = (fre, fim), False
         if not exact_is_double(fn, side):
             return None, None
+        errors = listing_errors(fn, lib, side)
+        worst = max((e for i, (e, _) in enumerate(errors) if not fixed_part(fn, x, i)), default=0.0)
     else:
         side, cut = side_of(fn, lib, true, other)
-    errors = listing_errors(fn, lib, side) if LISTING["formula"] else part_errors(fn, lib, side)
-    worst = max((e for i, (e, _) in enumerate(errors) if not fixed_part(fn, x, i)), default=0.0) \
-        if LISTING["formula"] else None
+        errors, worst = part_errors(fn, lib, side), None
     wrong = [i for i, (ulps, _) in enumerate(errors) if ulps > LISTING["over"]]
     if not wrong:
         return None, worst
-    if not LISTING["formula"]:
-        fre, fim, _ = formulas.formula_value(fn, x)
-    formula_errors = judged(fn, (fre, fim), true, other)[1]
     dbl, met = formulas.double_value_met(fn, x)
+    if against_formula:
+        before = listing_errors(fn, dbl, side)
+        apart = [fixed_part(fn, x, i) for i in range(len(errors))]
+    else:
+        fre, fim, _ = formulas.formula_value(fn, x)
+        formula_errors = judged(fn, (fre, fim), true, other)[1]
+        before = part_errors(fn, dbl, side_of(fn, dbl, true, other)[0])
+        apart = [formula_errors[i][0] > PLAIN for i in range(len(errors))]
     return {"fn": fn, "x": x, "lib": lib, "dbl": dbl, "met": met, "cut": cut,
             "true_d": tuple(formulas.to_double(v) for v in side), "errors": errors,
-            "before": (listing_errors if LISTING["formula"] else part_errors)(
-                fn, dbl, side_of(fn, dbl, true, other)[0] if not LISTING["formula"] else side),
-            "formula": [(formula_errors[i][0] > PLAIN) if not LISTING["formula"]
-                        else fixed_part(fn, x, i) for i in range(len(errors))],
-            "wrong": wrong, "region": plane_region(fn, x)}, worst
+            "before": before, "formula": apart, "wrong": wrong, "region": plane_region(fn, x)}, worst
 
 
 def measure_plot(task):
