@@ -380,6 +380,16 @@ def cancelling_points(fn, rng):
     return points
 
 
+def cancelling_im(fn, a, b, c, which):
+    """The imaginary part d of w = c + di for which a part of z w ("mul") or
+    of the numerator of z / w ("div"), z = a + bi, is zero: the real part
+    (which 0; mul ac − bd, div ac + bd) or the imaginary one (which 1; mul
+    ad + bc, div bc − ad)."""
+    if fn == "mul":
+        return a * c / b if which == 0 else -b * c / a
+    return -a * c / b if which == 0 else b * c / a
+
+
 def operator_points(fn, rng):
     """Operands of cx_mul and cx_div: the axes and magnitudes of the unary
     grids paired at random, a box, operands whose products cancel in a part
@@ -391,12 +401,7 @@ def operator_points(fn, rng):
     for k in range(200):
         a, b, c = (_sign(rng) * _log_uniform(rng, -3, 3) for _ in range(3))
         eta = 0.0 if k % 5 == 0 else _sign(rng) * 2.0 ** -rng.uniform(20, 60)
-        # the part that cancels: mul re ac − bd, im ad + bc; div re ac + bd, im bc − ad
-        which = k % 2
-        if fn == "mul":
-            d = a * c / b if which == 0 else -b * c / a
-        else:
-            d = -a * c / b if which == 0 else b * c / a
+        d = cancelling_im(fn, a, b, c, k % 2)
         p = (a, b, c, d * (1 + eta))
         scale = rng.choice((0, 0, 400, -400))
         points.append(tuple(math.ldexp(v, scale) for v in p[:2]) + p[2:])
@@ -438,11 +443,7 @@ def switch_points(fn):
     for k in range(400):
         a, b, c = (_sign(rng) * _log_uniform(rng, -3, 3) for _ in range(3))
         eta = _sign(rng) * 2.0 ** -rng.uniform(7, 13)
-        which = k % 2  # the part that cancels, as in operator_points
-        if fn == "mul":
-            d = a * c / b if which == 0 else -b * c / a
-        else:
-            d = -a * c / b if which == 0 else b * c / a
+        d = cancelling_im(fn, a, b, c, k % 2)
         scale = 0 if k % 5 else rng.choice((600, -600))
         points.append((math.ldexp(a, scale), math.ldexp(b, scale), c, d * (1 + eta)))
     return points
