@@ -57,6 +57,7 @@ class Profile:
     """Self costs by function and inclusive costs by call arc, of one run."""
 
     def __init__(self, path):
+        self.path = path
         self.self_cost = defaultdict(int)  # (object, function) -> Ir
         self.arcs = defaultdict(int)       # ((object, function), (object, function)) -> Ir
         names = {"ob": {}, "fn": {}}
@@ -191,9 +192,10 @@ def run(args, key, side, calls, objects):
     plugin = objects[side]
     seen = {f[0] for f in profile.self_cost}
     if plugin not in seen:
-        sys.exit("plugin_instructions: %s is not in %s (objects: %s)" % (plugin, out, ", ".join(sorted(seen))))
+        sys.exit("plugin_instructions: %s is not in %s (objects: %s)" % (plugin, profile.path,
+                                                                        ", ".join(sorted(seen))))
     if not any(f == (plugin, "FunctionDispatch") for f in profile.self_cost):
-        sys.exit("plugin_instructions: no FunctionDispatch of %s in %s" % (plugin, out))
+        sys.exit("plugin_instructions: no FunctionDispatch of %s in %s" % (plugin, profile.path))
     return split(profile, plugin, objects["harness"])
 
 

@@ -210,6 +210,14 @@ enum OperandKind {
     OPERAND_KINDS
 };
 
+// The imaginary part d of w = c + di for which a part of z w (product) or of
+// the numerator of z / w, z = a + bi, is zero: the real part (re; product
+// ac - bd, quotient ac + bd) or the imaginary one (ad + bc, bc - ad).
+inline double CancellingIm(bool product, bool re, double a, double b, double c)
+{
+    return product ? (re ? a * c / b : -b * c / a) : (re ? -a * c / b : b * c / a);
+}
+
 struct Operands {
     const char* label;
     Complex z[INPUTS];

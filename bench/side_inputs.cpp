@@ -80,9 +80,7 @@ void Make(OperandKind kind)
         case DIV_CANCEL: {
             // d such that ac - bd (ad + bc) or ac + bd (bc - ad) keeps about 2^-30 of ac (ad, bc)
             double a = z.re, b = z.im, c = w.re, eta = g.Signed(1, 2) * 0x1p-30;
-            bool re = i % 2 == 0;
-            double d = kind == MUL_CANCEL ? (re ? a * c / b : -b * c / a) : (re ? -a * c / b : b * c / a);
-            w.im = d * (1 + eta);
+            w.im = CancellingIm(kind == MUL_CANCEL, i % 2 == 0, a, b, c) * (1 + eta);
             break;
         }
         case BEYOND:

@@ -240,9 +240,7 @@ void MakePathInputs(int row)
         if (p.shape == CANCEL) {
             double a = z.re, b = z.im, c = g.Sign() * (0.5 + 3.5 * g.Unit());
             double eta = g.Sign() * ldexp(1, -(int)(p.lo + (p.hi - p.lo) * g.Unit()));
-            bool re = i % 2 == 0;
-            double d = p.fn == MATH_MUL ? (re ? a * c / b : -b * c / a) : (re ? -a * c / b : b * c / a);
-            w = {c, d * (1 + eta)};
+            w = {c, CancellingIm(p.fn == MATH_MUL, i % 2 == 0, a, b, c) * (1 + eta)};
         } else if (p.shape == TURN) {
             z = {p.lo + (p.hi - p.lo) * g.Unit(), 0};
             double k = floor(20 * g.Unit());

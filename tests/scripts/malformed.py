@@ -41,12 +41,12 @@ def nested_includes(depth):
     return files
 
 
-# f recurses through calls or parentheses nested in its value, each inside
-# an operator of every level of precedence.
-CALLS_IN_ARGUMENTS = (
-    "#module m\n#defcfunc g int x\n    return x\n#defcfunc f int n\n    if n = 0 : return 1\n"
-    "    return 1 & 1 = 1 << 1 + 1 * %s1 & 1 = 1 << 1 + 1 * %s1 & 1 = 1 << 1 + 1 * %sf(n - 1))))\n"
-    "#global\nmes \"before\"\nmes f(300)\n")
+def recursion_through(opening, levels):
+    """f recursing through levels calls of g or parentheses (opening) nested
+    in its value, each inside an operator of every level of precedence."""
+    return ("#module m\n#defcfunc g int x\n    return x\n#defcfunc f int n\n    if n = 0 : return 1\n"
+            "    return " + ("1 & 1 = 1 << 1 + 1 * " + opening) * levels + "f(n - 1)" + ")" * levels +
+            "\n#global\nmes \"before\"\nmes f(300)\n")
 
 
 def many_views(count):
@@ -123,15 +123,13 @@ ROWS = [
     # Calls inside the arguments of calls, at every level of precedence: the
     # stack they take is bounded, not their count, on every build.
     ("a recursion through three nested calls a level",
-     {"script.hsp": CALLS_IN_ARGUMENTS % ("g(", "g(", "g(")}, 1,
+     {"script.hsp": recursion_through("g(", 3)}, 1,
      "script.hsp:6: error 9: subroutines or loops nested too deep: ", "before\n"),
     ("a recursion through three nested parentheses a level",
-     {"script.hsp": CALLS_IN_ARGUMENTS % ("(", "(", "(")}, 1,
+     {"script.hsp": recursion_through("(", 3)}, 1,
      "script.hsp:6: error 9: subroutines or loops nested too deep: ", "before\n"),
     ("a recursion through 250 nested calls a level",
-     {"script.hsp": '#module m\n#defcfunc g int x\n    return x\n#defcfunc f int n\n    if n = 0 : return 1\n'
-                    '    return ' + "1 & 1 = 1 << 1 + 1 * g(" * 250 + "f(n - 1)" + ")" * 250 +
-                    '\n#global\nmes "before"\nmes f(300)\n'}, 1,
+     {"script.hsp": recursion_through("g(", 250)}, 1,
      "script.hsp:6: error 9: subroutines or loops nested too deep: the calls and expressions open take more than "
      "the 66846720 bytes of stack cxhost gives a script", "before\n"),
     # Each var parameter of a complex variable is a record of its storage,

@@ -380,6 +380,16 @@ def cancelling_points(fn, rng):
     return points
 
 
+def cancelling_im(fn, a, b, c, which):
+    """The imaginary part d of w = c + di for which a part of z w ("mul") or
+    of the numerator of z / w ("div"), z = a + bi, is zero: the real part
+    (which 0; mul ac − bd, div ac + bd) or the imaginary one (which 1; mul
+    ad + bc, div bc − ad)."""
+    if fn == "mul":
+        return a * c / b if which == 0 else -b * c / a
+    return -a * c / b if which == 0 else b * c / a
+
+
 def operator_points(fn, rng):
     """Operands of cx_mul and cx_div: the axes and magnitudes of the unary
     grids paired at random, a box, operands whose products cancel in a part
@@ -391,12 +401,7 @@ def operator_points(fn, rng):
     for k in range(200):
         a, b, c = (_sign(rng) * _log_uniform(rng, -3, 3) for _ in range(3))
         eta = 0.0 if k % 5 == 0 else _sign(rng) * 2.0 ** -rng.uniform(20, 60)
-        # the part that cancels: mul re ac − bd, im ad + bc; div re ac + bd, im bc − ad
-        which = k % 2
-        if fn == "mul":
-            d = a * c / b if which == 0 else -b * c / a
-        else:
-            d = -a * c / b if which == 0 else b * c / a
+        d = cancelling_im(fn, a, b, c, k % 2)
         p = (a, b, c, d * (1 + eta))
         scale = rng.choice((0, 0, 400, -400))
         points.append(tuple(math.ldexp(v, scale) for v in p[:2]) + p[2:])
@@ -438,11 +443,7 @@ def switch_points(fn):
     for k in range(400):
         a, b, c = (_sign(rng) * _log_uniform(rng, -3, 3) for _ in range(3))
         eta = _sign(rng) * 2.0 ** -rng.uniform(7, 13)
-        which = k % 2  # the part that cancels, as in operator_points
-        if fn == "mul":
-            d = a * c / b if which == 0 else -b * c / a
-        else:
-            d = -a * c / b if which == 0 else b * c / a
+        d = cancelling_im(fn, a, b, c, k % 2)
         scale = 0 if k % 5 else rng.choice((600, -600))
         points.append((math.ldexp(a, scale), math.ldexp(b, scale), c, d * (1 + eta)))
     return points
@@ -1004,12 +1005,18 @@ def fixed_part(fn, x, i):
     Counted apart from the listing, as the formula's own parts are."""
     return fn == "acos" and i == 0 and x[1] == 0 and x[0] >= 1
 
+def exact_is_double(fn, exact):
+    """Whether each part of fn's exact value (mpf) is a finite double: where
+    one is not, the listing and --hold do not judge the point."""
+    return all(math.isfinite(formulas.to_double(v)) for v in exact[:1 if fn in REAL_VALUED else 2])
+
+
 def held_errors(fn, x, got, formula):
     """The part errors the promise judges (listing_errors against the
     formula's exact value), without the parts whose value the contract lists
     (fixed_part); None where a part of the formula's value is not a finite
     double, as --hold leaves it."""
-    if not all(math.isfinite(formulas.to_double(v)) for v in formula[:1 if fn in REAL_VALUED else 2]):
+    if not exact_is_double(fn, formula):
         return None
     return [e for i, (e, _) in enumerate(listing_errors(fn, got, formula)) if not fixed_part(fn, x, i)]
 
@@ -1125,32 +1132,34 @@ def measure_wrong(task):
     true, other, _, finite = true_sides(fn, x)
     if not finite:
         return None, None
-    if LISTING["formula"]:
+    against_formula = LISTING["formula"]
+    if against_formula:
         # Against the formula's exact value: the evaluation's own error. A
         # part whose exact formula value is not a finite double is not judged.
         fre, fim, _ = formulas.formula_value(fn, x)
         side, cut = (fre, fim), False
-        if not all(math.isfinite(formulas.to_double(v)) for v in side[:1 if fn in REAL_VALUED else 2]):
+        if not exact_is_double(fn, side):
             return None, None
+        errors = listing_errors(fn, lib, side)
+        worst = max((e for i, (e, _) in enumerate(errors) if not fixed_part(fn, x, i)), default=0.0)
     else:
         side, cut = side_of(fn, lib, true, other)
-    errors = listing_errors(fn, lib, side) if LISTING["formula"] else part_errors(fn, lib, side)
-    worst = max((e for i, (e, _) in enumerate(errors) if not fixed_part(fn, x, i)), default=0.0) \
-        if LISTING["formula"] else None
+        errors, worst = part_errors(fn, lib, side), None
     wrong = [i for i, (ulps, _) in enumerate(errors) if ulps > LISTING["over"]]
     if not wrong:
         return None, worst
-    if not LISTING["formula"]:
-        fre, fim, _ = formulas.formula_value(fn, x)
-    formula_errors = judged(fn, (fre, fim), true, other)[1]
     dbl, met = formulas.double_value_met(fn, x)
+    if against_formula:
+        before = listing_errors(fn, dbl, side)
+        apart = [fixed_part(fn, x, i) for i in range(len(errors))]
+    else:
+        fre, fim, _ = formulas.formula_value(fn, x)
+        formula_errors = judged(fn, (fre, fim), true, other)[1]
+        before = part_errors(fn, dbl, side_of(fn, dbl, true, other)[0])
+        apart = [formula_errors[i][0] > PLAIN for i in range(len(errors))]
     return {"fn": fn, "x": x, "lib": lib, "dbl": dbl, "met": met, "cut": cut,
             "true_d": tuple(formulas.to_double(v) for v in side), "errors": errors,
-            "before": (listing_errors if LISTING["formula"] else part_errors)(
-                fn, dbl, side_of(fn, dbl, true, other)[0] if not LISTING["formula"] else side),
-            "formula": [(formula_errors[i][0] > PLAIN) if not LISTING["formula"]
-                        else fixed_part(fn, x, i) for i in range(len(errors))],
-            "wrong": wrong, "region": plane_region(fn, x)}, worst
+            "before": before, "formula": apart, "wrong": wrong, "region": plane_region(fn, x)}, worst
 
 
 def measure_plot(task):
@@ -1502,8 +1511,11 @@ def write_report(path, args, results_by_fn, case_results, elapsed, counts_by_fn,
       "precision (kept, at that precision): %d." % unconverged)
     w("")
 
-    lines += held_table(results_by_fn, case_results)
-    lines += plainly_wrong_table(results_by_fn, case_results)
+    cases_by_fn = {}
+    for (_, fn, _, _), r in case_results:
+        cases_by_fn.setdefault(fn, []).append(r)
+    lines += held_table(results_by_fn, cases_by_fn)
+    lines += plainly_wrong_table(results_by_fn, cases_by_fn)
     lines += identity_table(all_results, plots_by_fn)
 
     w("## Worst inputs of this library (norm)")
@@ -1643,12 +1655,10 @@ def wrong_counts(rs, key="p"):
     return counted, tiny, formula
 
 
-def held_table(results_by_fn, case_results):
+def held_table(results_by_fn, cases_by_fn):
     """Per function, each part against its formula's exact value as --hold
-    judges it, before (the formula in doubles) and now."""
-    cases_by_fn = {}
-    for (_, fn, _, _), r in case_results:
-        cases_by_fn.setdefault(fn, []).append(r)
+    judges it, before (the formula in doubles) and now, on the grids and the
+    cmath cases (cases_by_fn)."""
     out = ["## Each part against its formula's exact value", "",
            "The promise of the library: wherever both parts of a formula's exact value are "
            "doubles, each part of the result lies within 2^10 ulps of that exact value. Each "
@@ -1683,10 +1693,7 @@ def held_table(results_by_fn, case_results):
     return out
 
 
-def plainly_wrong_table(results_by_fn, case_results):
-    cases_by_fn = {}
-    for (_, fn, _, _), r in case_results:
-        cases_by_fn.setdefault(fn, []).append(r)
+def plainly_wrong_table(results_by_fn, cases_by_fn):
     out = ["## Plainly wrong parts", "",
            "Each part of a result is judged on its own against its own true value: a part "
            "is *plainly wrong* when the true part is a normal double and the result's part "
@@ -2173,7 +2180,7 @@ def changed_verdict(task):
     _, met = formulas.double_value_met(fn, x)
     regions = sorted(m for m in met if ":" in m) + ["wide: " + m for m in ("range", "overflow") if m in met]
     fre, fim, _ = formulas.formula_value(fn, x)
-    if not all(math.isfinite(formulas.to_double(v)) for v in (fre, fim)[:1 if fn in REAL_VALUED else 2]):
+    if not exact_is_double(fn, (fre, fim)):
         return regions, None
     errors = listing_errors(fn, theirs, (fre, fim))
     return regions, max(e for e, _ in errors)

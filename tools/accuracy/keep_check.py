@@ -39,6 +39,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import accuracy  # noqa: E402
+from accuracy import _log_uniform, _sign  # noqa: E402
 import formulas  # noqa: E402
 
 DEFAULT_ONLY = "mul,div,tan,tanh,acos,pow,gamma"
@@ -53,14 +54,6 @@ WHOLE = {"pow", "gamma"}
 # kTanKeep and kTanhKeep in circular.cpp, kAcosKeep in inverse.cpp).
 KEEP = {"mul": 1024 - 2.0 ** -32, "div": 1024 - 2.0 ** -32, "tan": 1024 - 11, "tanh": 1024 - 14,
         "acos": 1024 - 8, "pow": 1016, "gamma": 1016}
-
-
-def _sign(rng):
-    return rng.choice((1.0, -1.0))
-
-
-def _log_uniform(rng, lo, hi):
-    return 10.0 ** rng.uniform(lo, hi)
 
 
 def operator_band(fn, rng, n):
@@ -133,7 +126,7 @@ def judge(task):
     fn, x, now, before, parts = task
     fre, fim, _ = formulas.formula_value(fn, x)
     exact = (fre, fim)
-    if not all(math.isfinite(formulas.to_double(v)) for v in exact[:len(accuracy.part_errors(fn, now, exact))]):
+    if not accuracy.exact_is_double(fn, exact):
         return None
     e_before = accuracy.listing_errors(fn, before, exact)
     e_now = accuracy.listing_errors(fn, now, exact)
@@ -148,10 +141,9 @@ def judge_now(task):
     formula's exact value, None where that value is not a double."""
     fn, x, now = task
     fre, fim, _ = formulas.formula_value(fn, x)
-    errors = accuracy.listing_errors(fn, now, (fre, fim))
-    if not all(math.isfinite(formulas.to_double(v)) for v in (fre, fim)[:len(errors)]):
+    if not accuracy.exact_is_double(fn, (fre, fim)):
         return None
-    return [e for e, _ in errors]
+    return [e for e, _ in accuracy.listing_errors(fn, now, (fre, fim))]
 
 
 def main():
